@@ -1,0 +1,49 @@
+# Pelmora: `make test` installs, builds and runs every test; `make run` starts the program.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test check asan-test format-check format fuzz bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/bin/pelmora
+
+# Every test: the main build's tests, the unit and integration tests again
+# under AddressSanitizer and UBSan, and the source format.
+test: check asan-test format-check
+
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan-test: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON \
+	  -DPELMORA_BUILD_WINDOW=OFF -DPELMORA_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L 'unit|integration'
+
+FORMAT_SOURCES = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^build')
+
+format-check: deps
+	clang-format --dry-run --Werror $(FORMAT_SOURCES)
+
+format:
+	clang-format -i $(FORMAT_SOURCES)
+
+bench: build
+	./$(BUILD)/bin/pelmora-bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,62 @@
+// The records of one comparison.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diffcore/finding.h"
+#include "parse/config.h"
+
+namespace pelmora {
+
+enum class LineKind : uint8_t { same, added, removed };
+enum class SectionStatus : uint8_t { added, removed, modified, unchanged };
+
+std::string_view line_kind_word(LineKind kind);           // "same", "added", "removed"
+std::string_view section_status_word(SectionStatus status);  // "added", "removed", "modified", "unchanged"
+
+struct DiffLine {
+  LineKind kind = LineKind::same;
+  std::string text;
+
+  bool operator==(const DiffLine&) const = default;
+};
+
+struct SectionDiff {
+  std::string name;
+  SectionStatus status = SectionStatus::unchanged;
+  std::vector<DiffLine> lines;
+  uint32_t added = 0;
+  uint32_t removed = 0;
+  bool reordered = false;
+
+  bool operator==(const SectionDiff&) const = default;
+};
+
+struct Counts {
+  uint64_t sections_total = 0;
+  uint64_t sections_changed = 0;
+  uint64_t lines_added = 0;
+  uint64_t lines_removed = 0;
+  uint64_t findings_high = 0;
+  uint64_t findings_medium = 0;
+  uint64_t findings_info = 0;
+
+  bool operator==(const Counts&) const = default;
+};
+
+struct DiffResult {
+  std::string old_label;
+  std::string new_label;
+  ConfigFormat format = ConfigFormat::generic;
+  std::vector<SectionDiff> sections;
+  std::vector<Finding> findings;
+  Counts counts;
+  int64_t compared_at = 0;
+
+  bool operator==(const DiffResult&) const = default;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,22 @@
+// Where Pelmora keeps its data, and the paths of the device library in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace pelmora {
+
+inline constexpr std::string_view kNoDataDirMessage = "could not determine the user data directory";
+inline constexpr std::string_view kBadDeviceNameMessage = "device names must be simple (no path characters)";
+
+// The per-user data folder joined with "Quorvane" and "Pelmora". On Linux the
+// base is $XDG_DATA_HOME when absolute, else $HOME/.local/share, else the
+// password database's home folder joined with .local/share.
+Result<std::string> data_dir();
+Result<std::string> devices_dir();
+Result<std::string> device_dir(std::string_view name);
+Result<std::string> index_path(std::string_view name);
+
+}  // namespace pelmora

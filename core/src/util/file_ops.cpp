@@ -1,0 +1,270 @@
+#include "util/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "util/utf8.h"
+
+namespace pelmora {
+namespace {
+
+struct FaultPlan {
+  std::size_t fail_at = 0;
+  int err = 0;
+  std::size_t calls = 0;
+};
+
+FaultPlan& fault_plan() {
+  static FaultPlan plan;
+  return plan;
+}
+
+// Counts one file-system call; returns the injected error number, or 0.
+int injected_failure() {
+  FaultPlan& plan = fault_plan();
+  ++plan.calls;
+  return plan.fail_at != 0 && plan.calls == plan.fail_at ? plan.err : 0;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+int open_checked(const std::string& path, int flags, mode_t mode = 0) {
+  if (const int err = injected_failure()) {
+    errno = err;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Result<void> write_all(int fd, std::string_view data) {
+  if (const int err = injected_failure()) return system_error(err);
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+Result<void> flush(int fd) {
+  if (const int err = injected_failure()) return system_error(err);
+  if (::fsync(fd) != 0) return system_error(errno);
+  return {};
+}
+
+std::string parent_folder(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string system_error_text(int err) {
+  char buffer[256];
+  // The GNU strerror_r returns the text, which may or may not live in `buffer`.
+  const char* text = strerror_r(err, buffer, sizeof buffer);
+  return std::string(text) + " (os error " + std::to_string(err) + ")";
+}
+
+Error system_error(int err) { return make_error(system_error_text(err)); }
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool path_exists(const std::string& path) {
+  if (injected_failure() != 0) return false;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  if (injected_failure() != 0) return false;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Result<std::string> read_file_bytes(const std::string& path) {
+  FileDescriptor fd(open_checked(path, O_RDONLY));
+  if (fd.get() < 0) return system_error(errno);
+  if (const int err = injected_failure()) return system_error(err);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return system_error(errno);
+  std::string content;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+Result<std::string> read_file_text(const std::string& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return std::move(bytes).error();
+  if (!is_valid_utf8(*bytes)) return make_error(std::string(kNotUtf8Message));
+  return bytes;
+}
+
+Result<void> write_file(const std::string& path, std::string_view data) {
+  FileDescriptor fd(open_checked(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (fd.get() < 0) return system_error(errno);
+  PELMORA_TRY_VOID(write_all(fd.get(), data));
+  if (::close(fd.release()) != 0) return system_error(errno);
+  return {};
+}
+
+Result<void> write_file_atomic(const std::string& path, std::string_view data) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
+  FileDescriptor fd(open_checked(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
+  if (fd.get() < 0) return system_error(errno);
+  auto written = write_all(fd.get(), data);
+  if (written) written = flush(fd.get());
+  if (written && ::close(fd.release()) != 0) written = system_error(errno);
+  if (written) {
+    if (const int err = injected_failure()) {
+      written = system_error(err);
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+      written = system_error(errno);
+    }
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  // The rename is only durable once the folder itself reaches the disk.
+  FileDescriptor folder(open_checked(parent_folder(path), O_RDONLY | O_DIRECTORY));
+  if (folder.get() < 0) return system_error(errno);
+  return flush(folder.get());
+}
+
+Result<void> create_directories(const std::string& path) {
+  if (const int err = injected_failure()) return system_error(err);
+  std::string prefix;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    prefix = path.substr(0, next);
+    pos = next + 1;
+    if (prefix.empty()) continue;
+    if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+    const int err = errno;
+    if (err == EEXIST) {
+      struct stat info;
+      if (::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+      return system_error(next == path.size() ? EEXIST : ENOTDIR);
+    }
+    // A parent we may not create may still exist (for example "/home").
+    struct stat info;
+    if (::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    return system_error(err);
+  }
+  return {};
+}
+
+Result<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+  if (const int err = injected_failure()) return system_error(err);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return system_error(errno);
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      const int err = errno;
+      ::closedir(dir);
+      if (err != 0) return system_error(err);
+      return entries;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int err = errno;
+        ::closedir(dir);
+        return system_error(err);
+      }
+      directory = S_ISDIR(info.st_mode);
+    }
+    entries.push_back(DirectoryEntry{std::string(name), directory});
+  }
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+}
+
+Result<FileLock> lock_file(const std::string& path) {
+  FileDescriptor fd(open_checked(path, O_RDWR | O_CREAT, 0666));
+  if (fd.get() < 0) return system_error(errno);
+  if (const int err = injected_failure()) return system_error(err);
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return system_error(errno);
+  }
+  return FileLock(fd.release());
+}
+
+namespace file_ops_testing {
+
+void fail_call(std::size_t n, int err) { fault_plan() = FaultPlan{n, err, 0}; }
+
+std::size_t calls_made() { return fault_plan().calls; }
+
+}  // namespace file_ops_testing
+
+}  // namespace pelmora

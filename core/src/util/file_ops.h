@@ -1,0 +1,80 @@
+// Every file operation of the library and the report writer goes through here,
+// so errors carry the system's text in one form and tests can make the Nth
+// operation fail.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace pelmora {
+
+// The operating system's message for `err`, then " (os error ", the code, ")".
+std::string system_error_text(int err);
+Error system_error(int err);
+
+// The text of a failed UTF-8 check when reading a file as text.
+inline constexpr std::string_view kNotUtf8Message = "stream did not contain valid UTF-8";
+
+// Joins two path pieces with '/', unless `folder` is empty or already ends with one.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// True when the path's attributes can be read (anything stands there).
+bool path_exists(const std::string& path);
+bool is_directory(const std::string& path);
+
+Result<std::string> read_file_bytes(const std::string& path);
+// Reads the whole file and checks that it is valid UTF-8.
+Result<std::string> read_file_text(const std::string& path);
+
+// Creates or truncates the file and writes `data` whole.
+Result<void> write_file(const std::string& path, std::string_view data);
+
+// Replaces the file atomically: a temporary file in the same folder is
+// written, flushed, renamed over `path`, and the folder is flushed. On failure
+// the old file is untouched and the temporary file is removed.
+Result<void> write_file_atomic(const std::string& path, std::string_view data);
+
+// Creates the folder and every missing parent; existing folders are fine.
+Result<void> create_directories(const std::string& path);
+
+struct DirectoryEntry {
+  std::string name;      // raw bytes of the entry's name
+  bool is_directory;     // the entry itself is a folder (links are not followed)
+};
+
+// Lists a folder's entries, "." and ".." left out, in no particular order.
+Result<std::vector<DirectoryEntry>> list_directory(const std::string& path);
+
+// An exclusive advisory lock on a file, released when the object dies.
+class FileLock {
+ public:
+  FileLock() = default;
+  explicit FileLock(int fd) : fd_(fd) {}
+  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens (creating if needed) the lock file and waits for an exclusive lock on it.
+Result<FileLock> lock_file(const std::string& path);
+
+namespace file_ops_testing {
+// Every operation above that touches the file system counts as one call
+// (write_file_atomic counts each of its steps: open, write, flush, rename,
+// folder flush). From now on, call number `n` (1-based) fails with `err`;
+// n == 0 switches failing off. The counter restarts at each call of this.
+void fail_call(std::size_t n, int err);
+// The number of calls counted since the last fail_call.
+std::size_t calls_made();
+}  // namespace file_ops_testing
+
+}  // namespace pelmora
