@@ -68,9 +68,8 @@ class FileLock {
 Result<FileLock> lock_file(const std::string& path);
 
 namespace file_ops_testing {
-// Every operation above that touches the file system counts as one call
-// (write_file_atomic counts each of its steps: open, write, flush, rename,
-// folder flush). From now on, call number `n` (1-based) fails with `err`;
+// Every step above that touches the file system counts as one call: an
+// open, a write, a flush, a rename, a folder creation, a listing, a lock. From now on, call number `n` (1-based) fails with `err`;
 // n == 0 switches failing off. The counter restarts at each call of this.
 void fail_call(std::size_t n, int err);
 // The number of calls counted since the last fail_call.
