@@ -1,0 +1,274 @@
+#include "report/json_writer.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "parse/config.h"
+
+namespace pelmora {
+namespace {
+
+// For each byte: 0 when it is copied as it is, the letter of its short escape,
+// or 'u' for the \u00XX form. Only control bytes, the double quote and the
+// backslash are escaped; the solidus, U+007F and UTF-8 bytes pass through.
+constexpr std::array<char, 256> make_escape_table() {
+  std::array<char, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[byte] = 'u';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  return table;
+}
+
+constexpr std::array<char, 256> kEscapeTable = make_escape_table();
+
+enum class Layout { compact, pretty };
+
+template <typename Integer>
+void append_integer(Integer value, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// Streams objects and arrays in either layout. Keys are fixed ASCII words,
+// so they are written without escaping.
+class JsonEmitter {
+ public:
+  JsonEmitter(std::string& out, Layout layout) : out_(out), layout_(layout) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+
+  // Starts one member: the separator, its line, the quoted key and the colon.
+  void key(std::string_view name) {
+    next_item();
+    out_ += '"';
+    out_ += name;
+    out_ += layout_ == Layout::pretty ? std::string_view("\": ") : std::string_view("\":");
+  }
+
+  // Starts one array element.
+  void element() { next_item(); }
+
+  void string_value(std::string_view text) { append_json_string(text, out_); }
+  void unsigned_value(uint64_t value) { append_integer(value, out_); }
+  void signed_value(int64_t value) { append_integer(value, out_); }
+  void bool_value(bool value) { out_ += value ? std::string_view("true") : std::string_view("false"); }
+
+ private:
+  void open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    container_has_items_ = false;
+  }
+
+  void close(char bracket) {
+    --depth_;
+    // An empty container closes on its own line: "[]".
+    if (container_has_items_) line_break();
+    out_ += bracket;
+    // The enclosing container holds at least the item that just closed.
+    container_has_items_ = true;
+  }
+
+  void next_item() {
+    if (container_has_items_) out_ += ',';
+    container_has_items_ = true;
+    line_break();
+  }
+
+  void line_break() {
+    if (layout_ == Layout::compact) return;
+    out_ += '\n';
+    out_.append(2 * static_cast<std::size_t>(depth_), ' ');
+  }
+
+  std::string& out_;
+  Layout layout_;
+  int depth_ = 0;
+  bool container_has_items_ = false;
+};
+
+void emit_line(JsonEmitter& json, const DiffLine& line) {
+  json.begin_object();
+  json.key("kind");
+  json.string_value(line_kind_word(line.kind));
+  json.key("text");
+  json.string_value(line.text);
+  json.end_object();
+}
+
+void emit_section(JsonEmitter& json, const SectionDiff& section) {
+  json.begin_object();
+  json.key("name");
+  json.string_value(section.name);
+  json.key("status");
+  json.string_value(section_status_word(section.status));
+  json.key("lines");
+  json.begin_array();
+  for (const DiffLine& line : section.lines) {
+    json.element();
+    emit_line(json, line);
+  }
+  json.end_array();
+  json.key("added");
+  json.unsigned_value(section.added);
+  json.key("removed");
+  json.unsigned_value(section.removed);
+  json.key("reordered");
+  json.bool_value(section.reordered);
+  json.end_object();
+}
+
+void emit_finding(JsonEmitter& json, const Finding& finding) {
+  json.begin_object();
+  json.key("severity");
+  json.string_value(severity_word(finding.severity));
+  json.key("rule");
+  json.string_value(finding.rule);
+  json.key("section");
+  json.string_value(finding.section);
+  json.key("message");
+  json.string_value(finding.message);
+  json.key("evidence");
+  json.begin_array();
+  for (const std::string& line : finding.evidence) {
+    json.element();
+    json.string_value(line);
+  }
+  json.end_array();
+  json.end_object();
+}
+
+void emit_counts(JsonEmitter& json, const Counts& counts) {
+  json.begin_object();
+  json.key("sections_total");
+  json.unsigned_value(counts.sections_total);
+  json.key("sections_changed");
+  json.unsigned_value(counts.sections_changed);
+  json.key("lines_added");
+  json.unsigned_value(counts.lines_added);
+  json.key("lines_removed");
+  json.unsigned_value(counts.lines_removed);
+  json.key("findings_high");
+  json.unsigned_value(counts.findings_high);
+  json.key("findings_medium");
+  json.unsigned_value(counts.findings_medium);
+  json.key("findings_info");
+  json.unsigned_value(counts.findings_info);
+  json.end_object();
+}
+
+void emit_result(JsonEmitter& json, const DiffResult& result) {
+  json.begin_object();
+  json.key("old_label");
+  json.string_value(result.old_label);
+  json.key("new_label");
+  json.string_value(result.new_label);
+  json.key("format");
+  json.string_value(format_word(result.format));
+  json.key("sections");
+  json.begin_array();
+  for (const SectionDiff& section : result.sections) {
+    json.element();
+    emit_section(json, section);
+  }
+  json.end_array();
+  json.key("findings");
+  json.begin_array();
+  for (const Finding& finding : result.findings) {
+    json.element();
+    emit_finding(json, finding);
+  }
+  json.end_array();
+  json.key("counts");
+  emit_counts(json, result.counts);
+  json.key("compared_at");
+  json.signed_value(result.compared_at);
+  json.end_object();
+}
+
+// Room for the texts plus the keys and punctuation around them, and a quarter
+// more for escapes; the pretty layout adds the indentation of the deepest
+// level. Reserving too much only costs address space that is never touched,
+// while reserving too little copies the whole buffer once more.
+std::size_t estimated_size(const DiffResult& result, Layout layout) {
+  const bool pretty = layout == Layout::pretty;
+  const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
+  std::size_t size = 512 + text_room(result.old_label) + text_room(result.new_label);
+  for (const SectionDiff& section : result.sections) {
+    size += (pretty ? 224 : 96) + text_room(section.name) + section.lines.size() * (pretty ? 80 : 32);
+    for (const DiffLine& line : section.lines) size += text_room(line.text);
+  }
+  for (const Finding& finding : result.findings) {
+    size += (pretty ? 256 : 96) + finding.rule.size() + text_room(finding.section) + text_room(finding.message);
+    for (const std::string& line : finding.evidence) size += (pretty ? 12 : 3) + text_room(line);
+  }
+  return size;
+}
+
+}  // namespace
+
+void append_json_string(std::string_view text, std::string& out) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char escape = kEscapeTable[static_cast<unsigned char>(text[i])];
+    if (escape == 0) continue;
+    out.append(text.data() + run_start, i - run_start);
+    if (escape == 'u') {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      const char unicode_escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
+      out.append(unicode_escape, sizeof unicode_escape);
+    } else {
+      const char short_escape[] = {'\\', escape};
+      out.append(short_escape, sizeof short_escape);
+    }
+    run_start = i + 1;
+  }
+  out.append(text.data() + run_start, text.size() - run_start);
+  out += '"';
+}
+
+void finding_to_json(const Finding& finding, std::string& out) {
+  JsonEmitter json(out, Layout::compact);
+  emit_finding(json, finding);
+}
+
+void diff_line_to_json(const DiffLine& line, std::string& out) {
+  JsonEmitter json(out, Layout::compact);
+  emit_line(json, line);
+}
+
+void section_diff_to_json(const SectionDiff& section, std::string& out) {
+  JsonEmitter json(out, Layout::compact);
+  emit_section(json, section);
+}
+
+void counts_to_json(const Counts& counts, std::string& out) {
+  JsonEmitter json(out, Layout::compact);
+  emit_counts(json, counts);
+}
+
+void diff_result_to_json(const DiffResult& result, std::string& out) {
+  out.reserve(out.size() + estimated_size(result, Layout::compact));
+  JsonEmitter json(out, Layout::compact);
+  emit_result(json, result);
+}
+
+void diff_result_to_pretty_json(const DiffResult& result, std::string& out) {
+  out.reserve(out.size() + estimated_size(result, Layout::pretty));
+  JsonEmitter json(out, Layout::pretty);
+  emit_result(json, result);
+}
+
+}  // namespace pelmora
