@@ -1,0 +1,122 @@
+#include "library/device_library.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "library/data_folder.h"
+#include "util/clock.h"
+#include "util/file_ops.h"
+
+namespace pelmora {
+namespace {
+
+// Held while a snapshot is added, so that two processes adding to one device
+// cannot both read the same index and hand out the same id.
+constexpr std::string_view kLockFileName = ".lock";
+
+std::string no_device_message(std::string_view name) {
+  std::string message = "no device named \"";
+  message += name;
+  message += "\" — add it with `pel device add ";
+  message += name;
+  message += '`';
+  return message;
+}
+
+Result<std::vector<Snapshot>> load_index_at(std::string_view name, const std::string& path) {
+  if (!path_exists(path)) return make_error(no_device_message(name));
+  auto text = read_file_text(path);
+  if (!text) return std::move(text).error();
+  auto entries = parse_index(*text);
+  if (!entries) return wrap_error("snapshot index is corrupted", std::move(entries).error());
+  return entries;
+}
+
+// One more than the last entry's id. A hand-edited index may already list
+// that id or its file; then the first id above the largest one whose id and
+// file are both unused, so that no listed snapshot's file is overwritten.
+uint64_t next_snapshot_id(const std::vector<Snapshot>& entries) {
+  if (entries.empty()) return 1;
+  std::unordered_set<uint64_t> taken_ids;
+  std::unordered_set<std::string_view> taken_files;
+  uint64_t largest = 0;
+  for (const Snapshot& entry : entries) {
+    taken_ids.insert(entry.id);
+    taken_files.insert(entry.file);
+    largest = std::max(largest, entry.id);
+  }
+  const auto is_free = [&](uint64_t id) {
+    return id != 0 && !taken_ids.contains(id) && !taken_files.contains(snapshot_file_name(id));
+  };
+  uint64_t id = entries.back().id + 1;
+  if (is_free(id)) return id;
+  // Wrapping past the largest id is harmless: fewer ids are taken than exist.
+  id = largest + 1;
+  while (!is_free(id)) ++id;
+  return id;
+}
+
+// A stored file name must stay inside the device folder.
+bool is_plain_file_name(std::string_view file) {
+  return !file.empty() && file != "." && file != ".." &&
+         file.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+Result<void> create_device(std::string_view name) {
+  auto device = device_dir(name);
+  if (!device) return std::move(device).error();
+  if (path_exists(*device)) return make_error("device \"" + std::string(name) + "\" already exists");
+  PELMORA_TRY_VOID(create_directories(*device));
+  auto index = index_path(name);
+  if (!index) return std::move(index).error();
+  return write_file_atomic(*index, "[]");
+}
+
+Result<std::vector<Snapshot>> load_index(std::string_view name) {
+  auto index = index_path(name);
+  if (!index) return std::move(index).error();
+  return load_index_at(name, *index);
+}
+
+Result<Snapshot> store_snapshot(std::string_view name, const std::string& config_path, std::string_view note) {
+  auto index = index_path(name);
+  if (!index) return std::move(index).error();
+  auto device = device_dir(name);
+  if (!device) return std::move(device).error();
+  // Looked at before the lock is taken, so no lock file appears in a folder
+  // that is not a device.
+  if (!path_exists(*index)) return make_error(no_device_message(name));
+  auto lock = lock_file(join_path(*device, kLockFileName));
+  if (!lock) return std::move(lock).error();
+
+  auto entries = load_index_at(name, *index);
+  if (!entries) return std::move(entries).error();
+  auto content = read_file_text(config_path);
+  if (!content) return wrap_error("cannot read " + config_path, std::move(content).error());
+
+  Snapshot snapshot;
+  snapshot.id = next_snapshot_id(*entries);
+  snapshot.taken_unix = now_unix();
+  snapshot.note = std::string(note);
+  snapshot.file = snapshot_file_name(snapshot.id);
+
+  // Both writes replace their file whole and reach the disk before returning,
+  // so the index never lists a file that is not fully there.
+  PELMORA_TRY_VOID(write_file_atomic(join_path(*device, snapshot.file), *content));
+  entries->push_back(snapshot);
+  PELMORA_TRY_VOID(write_file_atomic(*index, index_to_json(*entries)));
+  return snapshot;
+}
+
+Result<std::string> read_snapshot(std::string_view name, std::string_view file) {
+  auto device = device_dir(name);
+  if (!device) return std::move(device).error();
+  if (!is_plain_file_name(file)) {
+    return make_error("snapshot file name \"" + std::string(file) + "\" is not a plain file name");
+  }
+  return read_file_text(join_path(*device, file));
+}
+
+}  // namespace pelmora

@@ -1,0 +1,541 @@
+#include "library/device_library.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/data_folder.h"
+#include "temp_data_folder.h"
+#include "util/clock.h"
+#include "util/file_ops.h"
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing_support::TempDataFolder;
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_bytes(const std::string& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::set<std::string> file_names_in(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string no_device_message(const std::string& name) {
+  return "no device named \"" + name + "\" — add it with `pel device add " + name + "`";
+}
+
+void set_clock_to(int64_t seconds) {
+  set_clock_for_testing([seconds] { return std::chrono::system_clock::time_point(std::chrono::seconds(seconds)); });
+}
+
+class DeviceLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(inputs_); }
+  void TearDown() override {
+    set_clock_for_testing(nullptr);
+    file_ops_testing::fail_call(0, 0);
+  }
+
+  // A configuration file to copy into the library, outside the data folder.
+  std::string config_file(const std::string& name, std::string_view content) {
+    const std::string path = inputs_ + "/" + name;
+    write_bytes(path, content);
+    return path;
+  }
+
+  std::string index_file(const std::string& device) { return folder_.device_folder(device) + "/index.json"; }
+
+  // A device whose index was edited by hand.
+  void make_device_with_index(const std::string& device, std::string_view index_text) {
+    ASSERT_TRUE(create_device(device));
+    write_bytes(index_file(device), index_text);
+  }
+
+  // Every entry's file is present and holds `content`.
+  void expect_listed_files_hold(const std::string& device, const std::vector<Snapshot>& entries,
+                                const std::string& content) {
+    for (const Snapshot& entry : entries) {
+      const std::string path = folder_.device_folder(device) + "/" + entry.file;
+      ASSERT_TRUE(fs::exists(path)) << entry.file;
+      EXPECT_EQ(read_bytes(path), content) << entry.file;
+    }
+  }
+
+  TempDataFolder folder_;
+  std::string inputs_ = folder_.root() + "/inputs";
+};
+
+TEST_F(DeviceLibraryTest, FirstUseCreatesTheFoldersAndAnEmptyIndex) {
+  ASSERT_FALSE(fs::exists(folder_.data_folder()));
+  ASSERT_TRUE(create_device("core 1"));
+  EXPECT_TRUE(fs::is_directory(folder_.device_folder("core 1")));
+  EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
+  auto entries = load_index("core 1");
+  ASSERT_TRUE(entries);
+  EXPECT_TRUE(entries->empty());
+}
+
+TEST_F(DeviceLibraryTest, CreateRefusesAnythingAlreadyAtTheDevicePath) {
+  ASSERT_TRUE(create_device("core 1"));
+  write_bytes(index_file("core 1"), "[[1,2,\"kept\",\"00001.cfg\"]]");
+  auto again = create_device("core 1");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
+  EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
+
+  write_bytes(folder_.data_folder() + "/devices/plain", "not a folder");
+  auto over_file = create_device("plain");
+  ASSERT_FALSE(over_file);
+  EXPECT_EQ(over_file.error().message, "device \"plain\" already exists");
+  EXPECT_EQ(read_bytes(folder_.data_folder() + "/devices/plain"), "not a folder");
+}
+
+TEST_F(DeviceLibraryTest, BadNamesTouchNothing) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  const std::string names[] = {"",    "a/b",     "a\\b", "c:x", "x?",   "*",     "<a>",
+                               "a|b", "q\"uote", ".",    "..",  "....", "nul\0"s};
+  for (const auto& name : names) {
+    const auto check = [&](const Error& error) {
+      EXPECT_EQ(error.message, kBadDeviceNameMessage) << testing::PrintToString(name);
+    };
+    auto created = create_device(name);
+    ASSERT_FALSE(created);
+    check(created.error());
+    auto loaded = load_index(name);
+    ASSERT_FALSE(loaded);
+    check(loaded.error());
+    auto stored = store_snapshot(name, config, "note");
+    ASSERT_FALSE(stored);
+    check(stored.error());
+    auto read = read_snapshot(name, "00001.cfg");
+    ASSERT_FALSE(read);
+    check(read.error());
+  }
+  EXPECT_FALSE(fs::exists(folder_.data_folder()));
+}
+
+TEST_F(DeviceLibraryTest, NamesOfAnyScriptWorkEndToEnd) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  for (const std::string name : {"core 1", "sw-01.lab", "коммутатор", "交换机", ".hidden"}) {
+    ASSERT_TRUE(create_device(name)) << name;
+    auto stored = store_snapshot(name, config, "");
+    ASSERT_TRUE(stored) << name << ": " << stored.error().message;
+    EXPECT_TRUE(fs::exists(folder_.device_folder(name) + "/00001.cfg")) << name;
+    EXPECT_EQ(load_index(name)->size(), 1u) << name;
+  }
+}
+
+TEST_F(DeviceLibraryTest, MissingDeviceIsNamedWithTheCommandToAddIt) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  auto loaded = load_index("core 1");
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message, no_device_message("core 1"));
+  EXPECT_EQ(loaded.error().message, "no device named \"core 1\" — add it with `pel device add core 1`");
+  auto stored = store_snapshot("core 1", config, "");
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().message, no_device_message("core 1"));
+  EXPECT_FALSE(fs::exists(folder_.data_folder()));
+
+  // A folder made by hand, without an index, is no device either, and gets no lock file.
+  fs::create_directories(folder_.device_folder("by hand"));
+  auto by_hand = store_snapshot("by hand", config, "");
+  ASSERT_FALSE(by_hand);
+  EXPECT_EQ(by_hand.error().message, no_device_message("by hand"));
+  EXPECT_TRUE(file_names_in(folder_.device_folder("by hand")).empty());
+  EXPECT_EQ(create_device("by hand").error().message, "device \"by hand\" already exists");
+}
+
+TEST_F(DeviceLibraryTest, FirstSnapshotIsNumberOne) {
+  const std::string config = config_file("a.cfg", "hostname a\ninterface Gi0/1\n");
+  set_clock_to(1700000000);
+  ASSERT_TRUE(create_device("core 1"));
+  auto stored = store_snapshot("core 1", config, "first");
+  ASSERT_TRUE(stored) << stored.error().message;
+  const Snapshot expected{1, 1700000000, "first", "00001.cfg"};
+  EXPECT_EQ(*stored, expected);
+  EXPECT_EQ(read_bytes(index_file("core 1")),
+            "[\n  {\n    \"id\": 1,\n    \"taken_unix\": 1700000000,\n    \"note\": \"first\",\n"
+            "    \"file\": \"00001.cfg\"\n  }\n]");
+  EXPECT_EQ(*load_index("core 1"), std::vector<Snapshot>{expected});
+  EXPECT_EQ(read_snapshot("core 1", "00001.cfg").value(), "hostname a\ninterface Gi0/1\n");
+}
+
+TEST_F(DeviceLibraryTest, NextIdFollowsTheLastEntryWithoutOverwritingListedFiles) {
+  struct Case {
+    const char* desc;
+    std::vector<Snapshot> entries;
+    uint64_t next_id;
+    const char* next_file;
+  };
+  const Case cases[] = {
+      {"after 41", {{41, 1, "", "00041.cfg"}}, 42, "00042.cfg"},
+      {"after 99999 comes a sixth digit", {{99999, 1, "", "99999.cfg"}}, 100000, "100000.cfg"},
+      {"the last entry, not the largest",
+       {{1, 1, "", "00001.cfg"}, {5, 1, "", "00005.cfg"}, {3, 1, "", "00003.cfg"}},
+       4,
+       "00004.cfg"},
+      {"last plus one already listed",
+       {{1, 1, "", "00001.cfg"}, {3, 1, "", "00003.cfg"}, {2, 1, "", "00002.cfg"}},
+       4,
+       "00004.cfg"},
+      {"the next file already listed under another id", {{1, 1, "", "00002.cfg"}}, 3, "00003.cfg"},
+      {"largest id of all", {{18446744073709551615u, 1, "", "x.cfg"}}, 1, "00001.cfg"},
+  };
+  const std::string config = config_file("new.cfg", "new\n");
+  int device_number = 0;
+  for (const auto& c : cases) {
+    const std::string device = "d" + std::to_string(++device_number);
+    make_device_with_index(device, index_to_json(c.entries));
+    for (const Snapshot& entry : c.entries) write_bytes(folder_.device_folder(device) + "/" + entry.file, "old\n");
+    auto stored = store_snapshot(device, config, "");
+    ASSERT_TRUE(stored) << c.desc << ": " << stored.error().message;
+    EXPECT_EQ(stored->id, c.next_id) << c.desc;
+    EXPECT_EQ(stored->file, c.next_file) << c.desc;
+    expect_listed_files_hold(device, c.entries, "old\n");
+    EXPECT_EQ(read_snapshot(device, c.next_file).value(), "new\n") << c.desc;
+  }
+}
+
+TEST_F(DeviceLibraryTest, HandWrittenFormsAreRewrittenAsPlainObjects) {
+  const std::string config = config_file("a.cfg", "x\n");
+  set_clock_to(500);
+  make_device_with_index("core 1",
+                         "[\n"
+                         "  [1, -20, \"array form\", \"00001.cfg\"],\n"
+                         "  {\"file\": \"00002.cfg\", \"extra\": {\"nested\": [1, {\"a\": null}]}, \"note\": \"n\",\n"
+                         "   \"taken_unix\": 30, \"id\": 2, \"more\": [true, false]}\n"
+                         "]\n");
+  auto stored = store_snapshot("core 1", config, "third");
+  ASSERT_TRUE(stored) << stored.error().message;
+  EXPECT_EQ(
+      read_bytes(index_file("core 1")),
+      index_to_json({{1, -20, "array form", "00001.cfg"}, {2, 30, "n", "00002.cfg"}, {3, 500, "third", "00003.cfg"}}));
+}
+
+TEST_F(DeviceLibraryTest, CorruptedIndexStopsLoadingAndStoring) {
+  const std::string config = config_file("a.cfg", "x\n");
+  struct Case {
+    const char* desc;
+    std::string index;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"empty", "", "EOF while parsing a value at line 1 column 1"},
+      {"blank", " \n", "EOF while parsing a value at line 2 column 1"},
+      {"byte-order mark", "\xEF\xBB\xBF[]", "expected value at line 1 column 1"},
+      {"note null", R"([{"id":1,"taken_unix":2,"note":null,"file":"f"}])",
+       "invalid type: null, expected a string at line 1 column 32"},
+      {"array of three", R"([[1,2,"a"]])",
+       "invalid length 3, expected struct Snapshot with 4 elements at line 1 column 10"},
+  };
+  int device_number = 0;
+  for (const auto& c : cases) {
+    const std::string device = "d" + std::to_string(++device_number);
+    make_device_with_index(device, c.index);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const Error error = attempt == 0 ? load_index(device).error() : store_snapshot(device, config, "").error();
+      EXPECT_EQ(error.message, "snapshot index is corrupted") << c.desc;
+      ASSERT_NE(error.cause, nullptr) << c.desc;
+      EXPECT_EQ(error.cause->message, c.cause) << c.desc;
+    }
+    EXPECT_EQ(read_bytes(index_file(device)), c.index) << c.desc;
+    EXPECT_FALSE(fs::exists(folder_.device_folder(device) + "/00001.cfg")) << c.desc;
+  }
+}
+
+TEST_F(DeviceLibraryTest, IndexThatIsNotUtf8FailsAsARead) {
+  make_device_with_index("core 1", "[[1,2,\"\xFF\",\"f\"]]");
+  auto loaded = load_index("core 1");
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message, kNotUtf8Message);
+  EXPECT_EQ(loaded.error().cause, nullptr);
+}
+
+TEST_F(DeviceLibraryTest, EmptyListWithALineFeedReadsAsEmpty) {
+  make_device_with_index("core 1", "[]\n");
+  auto loaded = load_index("core 1");
+  ASSERT_TRUE(loaded) << loaded.error().full_text();
+  EXPECT_TRUE(loaded->empty());
+  EXPECT_EQ(store_snapshot("core 1", config_file("a.cfg", "x"), "").value().id, 1u);
+}
+
+TEST_F(DeviceLibraryTest, ContentIsStoredByteForByte) {
+  const std::string content = "\xEF\xBB\xBFhostname r1\r\ninterface Gi0/1\r\n description \xC3\xA9t\xC3\xA9";
+  ASSERT_TRUE(create_device("core 1"));
+  auto stored = store_snapshot("core 1", config_file("crlf.cfg", content), "");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(read_bytes(folder_.device_folder("core 1") + "/00001.cfg"), content);
+  EXPECT_EQ(read_snapshot("core 1", "00001.cfg").value(), content);
+}
+
+TEST_F(DeviceLibraryTest, NoteWithQuoteBackslashAndLineFeedRoundTrips) {
+  const std::string note = "say \"hi\" C:\\temp\nsecond line";
+  const std::string escaped = R"("say \"hi\" C:\\temp\nsecond line")";
+  ASSERT_TRUE(create_device("core 1"));
+  auto stored = store_snapshot("core 1", config_file("a.cfg", "x\n"), note);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->note, note);
+  EXPECT_NE(read_bytes(index_file("core 1")).find("\"note\": " + escaped + ",\n"), std::string::npos);
+  std::string compact;
+  snapshot_to_json(*stored, compact);
+  EXPECT_NE(compact.find("\"note\":" + escaped + ","), std::string::npos);
+  EXPECT_EQ(load_index("core 1")->at(0).note, note);
+
+  auto empty_note = store_snapshot("core 1", config_file("b.cfg", "y\n"), "");
+  ASSERT_TRUE(empty_note);
+  EXPECT_NE(read_bytes(index_file("core 1")).find("\"note\": \"\",\n"), std::string::npos);
+  EXPECT_EQ(load_index("core 1")->at(1).note, "");
+}
+
+TEST_F(DeviceLibraryTest, UnreadableConfigurationLeavesNothingBehind) {
+  struct Case {
+    const char* desc;
+    std::string path;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"not UTF-8", config_file("latin1.cfg", "description caf\xE9\n"), std::string(kNotUtf8Message)},
+      {"missing", inputs_ + "/missing.cfg", system_error_text(ENOENT)},
+      {"a folder", inputs_, system_error_text(EISDIR)},
+  };
+  ASSERT_TRUE(create_device("core 1"));
+  int calls = 0;
+  set_clock_for_testing([&calls] {
+    ++calls;
+    return std::chrono::system_clock::now();
+  });
+  for (const auto& c : cases) {
+    auto stored = store_snapshot("core 1", c.path, "note");
+    ASSERT_FALSE(stored) << c.desc;
+    EXPECT_EQ(stored.error().message, "cannot read " + c.path) << c.desc;
+    ASSERT_NE(stored.error().cause, nullptr) << c.desc;
+    EXPECT_EQ(stored.error().cause->message, c.cause) << c.desc;
+  }
+  EXPECT_EQ(calls, 0) << "the clock is read only once the configuration is in hand";
+  EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
+  const std::set<std::string> expected = {"index.json", ".lock"};
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), expected);
+}
+
+TEST_F(DeviceLibraryTest, ClockIsReadBeforeAnythingIsWritten) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string snapshot_path = folder_.device_folder("core 1") + "/00001.cfg";
+  bool written_before_clock = true;
+  set_clock_for_testing([&] {
+    written_before_clock = fs::exists(snapshot_path) || read_bytes(index_file("core 1")) != "[]";
+    return std::chrono::system_clock::time_point(std::chrono::seconds(-86400));
+  });
+  auto stored = store_snapshot("core 1", config_file("a.cfg", "x\n"), "");
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(written_before_clock);
+  EXPECT_EQ(stored->taken_unix, 0) << "a clock before 1970 counts as 1970";
+}
+
+TEST_F(DeviceLibraryTest, ReadSnapshotFailsWithTheSystemsError) {
+  ASSERT_TRUE(create_device("core 1"));
+  ASSERT_TRUE(store_snapshot("core 1", config_file("a.cfg", "x\n"), ""));
+  fs::remove(folder_.device_folder("core 1") + "/00001.cfg");
+  auto deleted = read_snapshot("core 1", "00001.cfg");
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error().message, system_error_text(ENOENT));
+
+  write_bytes(folder_.device_folder("core 1") + "/latin1.cfg", "caf\xE9");
+  auto not_text = read_snapshot("core 1", "latin1.cfg");
+  ASSERT_FALSE(not_text);
+  EXPECT_EQ(not_text.error().message, kNotUtf8Message);
+}
+
+TEST_F(DeviceLibraryTest, ReadSnapshotStaysInsideTheDeviceFolder) {
+  ASSERT_TRUE(create_device("core 1"));
+  write_bytes(folder_.device_folder("core 1") + "/...", "dots are a plain name\n");
+  EXPECT_EQ(read_snapshot("core 1", "...").value(), "dots are a plain name\n");
+  const std::string names[] = {"", ".", "..", "../core 2/00001.cfg", "/etc/passwd", "sub\\file", "a\0b"s};
+  for (const auto& name : names) {
+    auto read = read_snapshot("core 1", name);
+    ASSERT_FALSE(read) << testing::PrintToString(name);
+    EXPECT_EQ(read.error().message, "snapshot file name \"" + name + "\" is not a plain file name");
+  }
+}
+
+// ---- several processes ----
+
+// Runs `body` in a forked child, which ends with its return value as exit status.
+pid_t run_in_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());  // _exit: the child must not run the parent's clean-up
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+TEST_F(DeviceLibraryTest, TwoProcessesStoringAtOnceBothLand) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  int start_gate[2];
+  ASSERT_EQ(::pipe(start_gate), 0);
+  const auto writer = [&] {
+    ::close(start_gate[1]);
+    char ignored;
+    // Blocks until the parent closes its end, so both writers start together.
+    if (::read(start_gate[0], &ignored, 1) != 0) return 2;
+    for (int i = 0; i < 50; ++i) {
+      if (!store_snapshot("core 1", config, "")) return 1;
+    }
+    return 0;
+  };
+  const pid_t first = run_in_child(writer);
+  const pid_t second = run_in_child(writer);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  ::close(start_gate[0]);
+  ::close(start_gate[1]);
+  for (const pid_t pid : {first, second}) {
+    const int status = wait_for(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  auto entries = load_index("core 1");
+  ASSERT_TRUE(entries) << entries.error().full_text();
+  ASSERT_EQ(entries->size(), 100u);
+  for (uint64_t i = 0; i < 100; ++i) EXPECT_EQ((*entries)[i].id, i + 1);
+  expect_listed_files_hold("core 1", *entries, "hostname a\n");
+}
+
+TEST_F(DeviceLibraryTest, WriterKilledAtAnyPointLeavesALoadableIndex) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string content = std::string(64 * 1024, 'x') + "\n";
+  const std::string config = config_file("big.cfg", content);
+  std::mt19937 random(7);
+  for (int round = 0; round < 25; ++round) {
+    const pid_t pid = run_in_child([&] {
+      for (;;) {
+        if (!store_snapshot("core 1", config, "note")) return 1;
+      }
+    });
+    ASSERT_GT(pid, 0);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    ::kill(pid, SIGKILL);
+    const int status = wait_for(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own in round " << round;
+
+    auto entries = load_index("core 1");
+    ASSERT_TRUE(entries) << "round " << round << ": " << entries.error().full_text();
+    for (uint64_t i = 0; i < entries->size(); ++i) ASSERT_EQ((*entries)[i].id, i + 1);
+    expect_listed_files_hold("core 1", *entries, content);
+  }
+  // The lock of a killed writer is gone with it.
+  const auto before = load_index("core 1")->size();
+  ASSERT_TRUE(store_snapshot("core 1", config, ""));
+  EXPECT_EQ(load_index("core 1")->size(), before + 1);
+}
+
+// ---- every file operation failing in turn ----
+
+TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
+  file_ops_testing::fail_call(0, 0);
+  ASSERT_TRUE(create_device("counted"));
+  const std::size_t calls = file_ops_testing::calls_made();
+  ASSERT_GT(calls, 2u);
+  for (std::size_t n = 1; n <= calls; ++n) {
+    const std::string device = "d" + std::to_string(n);
+    file_ops_testing::fail_call(n, EIO);
+    auto created = create_device(device);
+    file_ops_testing::fail_call(0, 0);
+    if (!created) {
+      EXPECT_EQ(created.error().message, system_error_text(EIO)) << "call " << n;
+    }
+    // Whatever happened: no temporary file is left, and an index is whole.
+    const auto names = file_names_in(folder_.device_folder(device));
+    EXPECT_TRUE(names.empty() || names == std::set<std::string>{"index.json"}) << "call " << n;
+    if (names.contains("index.json")) {
+      EXPECT_EQ(read_bytes(index_file(device)), "[]") << "call " << n;
+    } else {
+      EXPECT_FALSE(created) << "call " << n;
+    }
+  }
+}
+
+TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  set_clock_to(1000);
+  ASSERT_TRUE(create_device("counted"));
+  ASSERT_TRUE(store_snapshot("counted", config, "first"));
+  file_ops_testing::fail_call(0, 0);
+  ASSERT_TRUE(store_snapshot("counted", config, "second"));
+  const std::size_t calls = file_ops_testing::calls_made();
+
+  const Snapshot first{1, 1000, "first", "00001.cfg"};
+  const Snapshot second{2, 1000, "second", "00002.cfg"};
+  for (std::size_t n = 1; n <= calls; ++n) {
+    const std::string device = "d" + std::to_string(n);
+    ASSERT_TRUE(create_device(device));
+    ASSERT_TRUE(store_snapshot(device, config, "first"));
+    const std::string index_before = read_bytes(index_file(device));
+
+    file_ops_testing::fail_call(n, EIO);
+    auto stored = store_snapshot(device, config, "second");
+    file_ops_testing::fail_call(0, 0);
+
+    ASSERT_FALSE(stored) << "call " << n;
+    const Error& error = stored.error();
+    const bool is_system_error = error.message == system_error_text(EIO);
+    const bool is_read_error = error.message == "cannot read " + config && error.cause != nullptr &&
+                               error.cause->message == system_error_text(EIO);
+    // A failed look at the index's attributes counts as a missing index.
+    const bool is_missing_index = error.message == no_device_message(device);
+    EXPECT_TRUE(is_system_error || is_read_error || is_missing_index) << "call " << n << ": " << error.full_text();
+
+    auto entries = load_index(device);
+    ASSERT_TRUE(entries) << "call " << n << ": " << entries.error().full_text();
+    const bool unchanged = *entries == std::vector<Snapshot>{first};
+    EXPECT_TRUE(unchanged || *entries == std::vector<Snapshot>({first, second})) << "call " << n;
+    // Only a failure after the new index took its place (flushing the folder)
+    // can leave the new entry listed.
+    if (n + 2 <= calls) {
+      EXPECT_EQ(read_bytes(index_file(device)), index_before) << "call " << n;
+    }
+    expect_listed_files_hold(device, *entries, "hostname a\n");
+    const auto names = file_names_in(folder_.device_folder(device));
+    for (const auto& name : names) {
+      EXPECT_TRUE(name == "index.json" || name == ".lock" || name == "00001.cfg" || name == "00002.cfg")
+          << "call " << n << " left " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmora
