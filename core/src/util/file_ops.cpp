@@ -52,9 +52,17 @@ class FileDescriptor {
   int fd_;
 };
 
+// The system stops reading a path at its first NUL, so such a path would
+// silently name another file: refuse it instead.
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 int open_checked(const std::string& path, int flags, mode_t mode = 0) {
   if (const int err = injected_failure()) {
     errno = err;
+    return -1;
+  }
+  if (holds_nul(path)) {
+    errno = EINVAL;
     return -1;
   }
   int fd;
@@ -109,13 +117,13 @@ std::string join_path(std::string_view folder, std::string_view name) {
 }
 
 bool path_exists(const std::string& path) {
-  if (injected_failure() != 0) return false;
+  if (injected_failure() != 0 || holds_nul(path)) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
 }
 
 bool is_directory(const std::string& path) {
-  if (injected_failure() != 0) return false;
+  if (injected_failure() != 0 || holds_nul(path)) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -183,6 +191,7 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data) {
 
 Result<void> create_directories(const std::string& path) {
   if (const int err = injected_failure()) return system_error(err);
+  if (holds_nul(path)) return system_error(EINVAL);
   std::string prefix;
   std::size_t pos = 0;
   while (pos <= path.size()) {
@@ -208,6 +217,7 @@ Result<void> create_directories(const std::string& path) {
 
 Result<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
   if (const int err = injected_failure()) return system_error(err);
+  if (holds_nul(path)) return system_error(EINVAL);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return system_error(errno);
   std::vector<DirectoryEntry> entries;

@@ -1,0 +1,94 @@
+#include "compare_commands.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diffcore/diff_configs.h"
+#include "file_label.h"
+#include "library/device_library.h"
+#include "parse/parse_config.h"
+#include "report_export.h"
+#include "util/file_ops.h"
+
+namespace pelmora {
+namespace {
+
+Result<std::string> read_config_file(const std::string& path) {
+  auto text = read_file_text(path);
+  if (!text) return make_error("cannot read " + path + ": " + text.error().message);
+  return text;
+}
+
+// Compares, exports the reports and turns the export into the answer.
+CommandReply compare_and_export(const ParsedConfig& old_config, const ParsedConfig& new_config,
+                                const std::string& old_label, const std::string& new_label) {
+  auto output = export_reports(diff_configs(old_config, new_config, old_label, new_label));
+  if (!output) return std::move(output).error();
+  return diff_output_to_json(*output);
+}
+
+// The first entry with `id`, in index order.
+const Snapshot* find_snapshot(const std::vector<Snapshot>& index, uint64_t id) {
+  for (const Snapshot& snapshot : index) {
+    if (snapshot.id == id) return &snapshot;
+  }
+  return nullptr;
+}
+
+Error no_snapshot(uint64_t id, const std::string& device) {
+  return make_error("no snapshot #" + std::to_string(id) + " for \"" + device + "\"");
+}
+
+std::string snapshot_label(const std::string& device, const Snapshot& snapshot) {
+  return device + " #" + std::to_string(snapshot.id) + " (" + snapshot.note + ")";
+}
+
+}  // namespace
+
+CommandReply quick_diff(const CommandArgs& args) {
+  auto old_path = args.text("old");
+  if (!old_path) return std::move(old_path).error();
+  auto new_path = args.text("new");
+  if (!new_path) return std::move(new_path).error();
+
+  // Both files are read before either is parsed, so two unreadable files
+  // report the old one.
+  auto old_text = read_config_file(*old_path);
+  if (!old_text) return std::move(old_text).error();
+  auto new_text = read_config_file(*new_path);
+  if (!new_text) return std::move(new_text).error();
+
+  const ParsedConfig old_config = parse_config(*old_text);
+  const ParsedConfig new_config = parse_config(*new_text);
+  return compare_and_export(old_config, new_config, file_label(*old_path), file_label(*new_path));
+}
+
+CommandReply diff_snapshots(const CommandArgs& args) {
+  auto device = args.text("device");
+  if (!device) return std::move(device).error();
+  auto from = args.unsigned_id("from");
+  if (!from) return std::move(from).error();
+  auto to = args.unsigned_id("to");
+  if (!to) return std::move(to).error();
+
+  auto index = load_index(*device);
+  if (!index) return std::move(index).error();
+  // Both ids are found before any snapshot file is read.
+  const Snapshot* old_side = find_snapshot(*index, *from);
+  if (old_side == nullptr) return no_snapshot(*from, *device);
+  const Snapshot* new_side = find_snapshot(*index, *to);
+  if (new_side == nullptr) return no_snapshot(*to, *device);
+
+  auto old_text = read_snapshot(*device, old_side->file);
+  if (!old_text) return std::move(old_text).error();
+  const ParsedConfig old_config = parse_config(*old_text);
+  auto new_text = read_snapshot(*device, new_side->file);
+  if (!new_text) return std::move(new_text).error();
+  const ParsedConfig new_config = parse_config(*new_text);
+
+  return compare_and_export(old_config, new_config, snapshot_label(*device, *old_side),
+                            snapshot_label(*device, *new_side));
+}
+
+}  // namespace pelmora

@@ -1,0 +1,60 @@
+#include "device_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "library/data_folder.h"
+#include "library/device_library.h"
+#include "report/json_writer.h"
+#include "util/file_ops.h"
+#include "util/utf8.h"
+
+namespace pelmora {
+namespace {
+
+// Folders only: list_directory does not follow links, so a symbolic link to
+// a device folder is not a second device.
+Result<std::vector<std::string>> device_names(const std::string& devices) {
+  auto entries = list_directory(devices);
+  if (!entries) return std::move(entries).error();
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : *entries) {
+    if (entry.is_directory) names.push_back(to_utf8_lossy(entry.name));
+  }
+  std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned char
+  return names;
+}
+
+// A device whose index cannot be read is still listed, empty.
+DeviceSummary summarize(std::string name) {
+  auto index = load_index(name);
+  if (!index || index->empty()) return DeviceSummary{std::move(name), 0, 0};
+  return DeviceSummary{std::move(name), index->size(), index->back().taken_unix};
+}
+
+}  // namespace
+
+Result<std::vector<DeviceSummary>> list_device_summaries() {
+  auto devices = devices_dir();
+  if (!devices) return std::move(devices).error();
+  // Before the first device there is no folder, and listing must not make one.
+  if (!path_exists(*devices)) return std::vector<DeviceSummary>{};
+  auto names = device_names(*devices);
+  if (!names) return std::move(names).error();
+  std::vector<DeviceSummary> summaries;
+  summaries.reserve(names->size());
+  for (std::string& name : *names) summaries.push_back(summarize(std::move(name)));
+  return summaries;
+}
+
+void device_summary_to_json(const DeviceSummary& summary, std::string& out) {
+  out += "{\"name\":";
+  append_json_string(summary.name, out);
+  out += ",\"snapshots\":";
+  out += std::to_string(summary.snapshots);
+  out += ",\"last_unix\":";
+  out += std::to_string(summary.last_unix);
+  out += '}';
+}
+
+}  // namespace pelmora

@@ -1,0 +1,52 @@
+#include "report_export.h"
+
+#include <utility>
+
+#include "library/data_folder.h"
+#include "report/json_writer.h"
+#include "report/report_writer.h"
+#include "util/file_ops.h"
+#include "util/utf8.h"
+
+namespace pelmora {
+namespace {
+
+// The answer carries lines only where something changed, so its size follows
+// the change rather than the configurations; diff.json keeps them all.
+void drop_unchanged_lines(DiffResult& result) {
+  for (SectionDiff& section : result.sections) {
+    if (section.status == SectionStatus::unchanged) section.lines.clear();
+  }
+}
+
+}  // namespace
+
+Result<std::string> run_folder_of(const DiffResult& result) {
+  auto data = data_dir();
+  if (!data) return std::move(data).error();
+  return join_path(join_path(*data, "reports"), "diff-" + std::to_string(result.compared_at));
+}
+
+Result<DiffOutput> export_reports(DiffResult result) {
+  auto folder = run_folder_of(result);
+  if (!folder) return std::move(folder).error();
+  auto paths = write_report(*folder, result);
+  if (!paths) return std::move(paths).error();
+  drop_unchanged_lines(result);
+  // A data folder from the environment may hold bytes that are not UTF-8;
+  // the page only takes text.
+  return DiffOutput{std::move(result), to_utf8_lossy(paths->html_path), to_utf8_lossy(paths->csv_path)};
+}
+
+std::string diff_output_to_json(const DiffOutput& output) {
+  std::string out = "{\"result\":";
+  diff_result_to_json(output.result, out);
+  out += ",\"report\":";
+  append_json_string(output.report, out);
+  out += ",\"csv\":";
+  append_json_string(output.csv, out);
+  out += '}';
+  return out;
+}
+
+}  // namespace pelmora

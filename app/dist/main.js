@@ -1,0 +1,344 @@
+// Pelmora's page: draws the device library and comparison results, and calls the
+// program's commands through the window's script bridge. Every text that comes back
+// from the program is inserted as text, never parsed as markup.
+'use strict';
+
+// Page state. Declared with var so that it also lives on the window object.
+var currentDevice = null;
+var selectedSnaps = [];
+var lastOut = null;
+var promptAction = null;
+
+const CONFIG_FILTERS = [{ name: 'Config', extensions: ['cfg', 'conf', 'txt', 'log', '*'] }];
+const MAX_DRAWN_SECTIONS = 200;
+const MAX_OPEN_SECTIONS = 12;
+const MINUS = '\u2212';
+
+const FORMAT_LABELS = {
+  'cisco-ios': 'Cisco IOS / IOS-XE',
+  'junos-set': 'Junos (set format)',
+  'junos-hierarchical': 'Junos (hierarchical)',
+  generic: 'generic config',
+};
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+// Every use of the window's bridge goes through this function, looked up at call
+// time: the bridge object itself is frozen, so this is where an end-to-end test
+// stands in for the native file dialog and the opener, which it cannot drive.
+function pelmoraBridge() {
+  return window.__PELMORA__;
+}
+
+function invoke(name, args) {
+  return new Promise((resolve) => resolve(pelmoraBridge().invoke(name, args || {})));
+}
+
+function pickFile() {
+  return new Promise((resolve) => resolve(pelmoraBridge().dialog.open({ filters: CONFIG_FILTERS, multiple: false })));
+}
+
+function openPath(path) {
+  new Promise((resolve) => resolve(pelmoraBridge().opener.openPath(path))).catch(() => {});
+}
+
+// The bridge rejects with the program's message as a plain string; anything else is
+// a fault of the bridge itself and is shown as best we can.
+function errorText(e) {
+  if (typeof e === 'string') return e;
+  if (e && typeof e.message === 'string') return e.message;
+  return String(e);
+}
+
+function report(text) {
+  window.alert(text);
+}
+
+function el(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined && text !== null) node.textContent = String(text);
+  return node;
+}
+
+function formatLabel(format) {
+  return Object.prototype.hasOwnProperty.call(FORMAT_LABELS, format) ? FORMAT_LABELS[format] : String(format);
+}
+
+// ---- the prompt dialog ----
+
+function ask(title, label, action, required) {
+  $('prompt-title').textContent = title;
+  const labelNode = $('prompt-label');
+  const input = $('prompt-input');
+  if (labelNode.firstChild && labelNode.firstChild.nodeType === Node.TEXT_NODE) {
+    labelNode.firstChild.nodeValue = label + ' ';
+  } else {
+    labelNode.insertBefore(document.createTextNode(label + ' '), input);
+  }
+  input.value = '';
+  input.required = required === true;
+  const error = $('prompt-error');
+  error.textContent = '';
+  error.hidden = true;
+  promptAction = action;
+  const dialog = $('prompt-dialog');
+  if (!dialog.open) dialog.showModal();
+  input.focus();
+}
+
+async function submitPrompt(event) {
+  event.preventDefault();
+  const action = promptAction;
+  if (!action) return;
+  const value = $('prompt-input').value.trim();
+  try {
+    await action(value);
+    $('prompt-dialog').close();
+  } catch (e) {
+    const error = $('prompt-error');
+    error.textContent = errorText(e);
+    error.hidden = false;
+  }
+}
+
+// ---- devices and snapshots ----
+
+async function refreshDevices() {
+  const devices = await invoke('list_devices', {});
+  const list = $('device-list');
+  const rows = [];
+  for (const device of devices) {
+    const row = el('div', 'row device-row');
+    if (device.name === currentDevice) row.classList.add('selected');
+    row.appendChild(el('span', 'device-name', device.name));
+    row.appendChild(el('span', 'device-count', device.snapshots + ' snap(s)'));
+    row.addEventListener('click', () => {
+      selectDevice(device.name).catch(() => {});
+    });
+    rows.push(row);
+  }
+  if (rows.length === 0) rows.push(el('p', 'rows-empty', 'No devices yet.'));
+  list.replaceChildren(...rows);
+}
+
+function updateDiffButton() {
+  $('diff-snaps-btn').disabled = selectedSnaps.length !== 2;
+}
+
+function snapshotRow(snap) {
+  const row = el('label', 'row snap-row');
+  const box = document.createElement('input');
+  box.type = 'checkbox';
+  box.checked = selectedSnaps.includes(snap.id);
+  box.addEventListener('change', () => {
+    if (box.checked) {
+      if (!selectedSnaps.includes(snap.id)) selectedSnaps.push(snap.id);
+    } else {
+      selectedSnaps = selectedSnaps.filter((id) => id !== snap.id);
+    }
+    updateDiffButton();
+  });
+  const text = el('span', 'snap-text');
+  const taken = new Date(Number(snap.taken_unix) * 1000).toLocaleString();
+  text.appendChild(el('span', 'snap-id', '#' + snap.id + '  ' + taken));
+  if (snap.note !== '' && snap.note !== undefined && snap.note !== null) {
+    text.appendChild(el('span', 'snap-note', ' — ' + snap.note));
+  }
+  row.appendChild(box);
+  row.appendChild(text);
+  return row;
+}
+
+async function selectDevice(name) {
+  currentDevice = name;
+  await refreshDevices();
+  const snaps = await invoke('list_snapshots', { device: name });
+  $('snap-title').textContent = 'Snapshots — ' + name;
+  $('snap-panel').hidden = false;
+  selectedSnaps = snaps.slice(-2).map((s) => s.id);
+  const rows = snaps
+    .slice()
+    .reverse()
+    .map((s) => snapshotRow(s));
+  $('snap-list').replaceChildren(...rows);
+  updateDiffButton();
+}
+
+function addDevice() {
+  ask(
+    'Add device',
+    'Device name',
+    async (name) => {
+      await invoke('add_device', { name });
+      currentDevice = name;
+      await refreshDevices();
+      await selectDevice(name);
+    },
+    true,
+  );
+}
+
+async function addSnapshot() {
+  if (!currentDevice) return;
+  const device = currentDevice;
+  let path;
+  try {
+    path = await pickFile();
+  } catch (e) {
+    return;
+  }
+  if (!path) return;
+  ask('Snapshot note', 'Note (optional)', async (note) => {
+    await invoke('add_snapshot', { device, file: path, note });
+    await selectDevice(device);
+    await refreshDevices();
+  });
+}
+
+// ---- comparing ----
+
+async function compare(command, args) {
+  try {
+    const out = await invoke(command, args);
+    lastOut = out;
+    renderResult();
+  } catch (e) {
+    report(errorText(e));
+  }
+}
+
+function quickDiff() {
+  const oldPath = $('old-file').value;
+  const newPath = $('new-file').value;
+  if (oldPath === '' || newPath === '') {
+    report('Pick both config files first.');
+    return Promise.resolve();
+  }
+  return compare('quick_diff', { old: oldPath, new: newPath });
+}
+
+function diffSnapshots() {
+  if (selectedSnaps.length !== 2) return Promise.resolve();
+  const [from, to] = selectedSnaps.slice().sort((a, b) => a - b);
+  return compare('diff_snapshots', { device: currentDevice, from, to });
+}
+
+// ---- the result view ----
+
+function statCard(value, caption, tone) {
+  const card = el('div', 'card');
+  card.appendChild(el('div', tone ? 'num ' + tone : 'num', value));
+  card.appendChild(el('div', 'cap', caption));
+  return card;
+}
+
+function findingBlock(finding) {
+  const block = el('div', 'finding sev-' + finding.severity);
+  const head = el('div', 'finding-head');
+  head.appendChild(el('span', 'badge', finding.severity));
+  head.appendChild(el('span', 'msg', finding.message));
+  block.appendChild(head);
+  block.appendChild(el('div', 'finding-section', finding.section));
+  if (finding.evidence && finding.evidence.length > 0) {
+    block.appendChild(el('pre', 'evidence', finding.evidence.join('\n')));
+  }
+  return block;
+}
+
+function sectionBlock(section, open) {
+  const details = el('details', 'section');
+  details.open = open;
+  const summary = document.createElement('summary');
+  summary.appendChild(el('code', null, section.name));
+  if (section.status === 'added') summary.appendChild(el('span', 'tag added', 'added'));
+  if (section.status === 'removed') summary.appendChild(el('span', 'tag removed', 'removed'));
+  if (section.reordered) summary.appendChild(el('span', 'tag reordered', 'reordered'));
+  summary.appendChild(el('span', 'counts', '+' + section.added + ' ' + MINUS + section.removed));
+  details.appendChild(summary);
+
+  const lines = el('div', 'lines');
+  for (const line of section.lines) {
+    const kind = line.kind === 'added' ? ' add' : line.kind === 'removed' ? ' del' : '';
+    const row = el('div', 'l' + kind);
+    row.appendChild(el('span', 'sign', line.kind === 'added' ? '+' : line.kind === 'removed' ? MINUS : ' '));
+    row.appendChild(document.createTextNode(line.text));
+    lines.appendChild(row);
+  }
+  details.appendChild(lines);
+  return details;
+}
+
+function renderResult() {
+  const out = lastOut;
+  const result = out.result;
+  const counts = result.counts;
+
+  $('empty').hidden = true;
+  $('result').hidden = false;
+
+  $('result-title').textContent = counts.sections_changed === 0 ? 'No configuration changes' : 'Configuration changes';
+  $('result-sub').textContent = result.old_label + ' → ' + result.new_label + ' · ' + formatLabel(result.format);
+
+  $('stat-cards').replaceChildren(
+    statCard(counts.sections_changed, 'sections changed'),
+    statCard('+' + counts.lines_added, 'lines added', 'ok'),
+    statCard(MINUS + counts.lines_removed, 'lines removed', 'bad'),
+    statCard(counts.findings_high, 'high findings', 'bad'),
+    statCard(counts.findings_medium, 'medium findings', 'warn'),
+  );
+
+  $('findings').replaceChildren(...result.findings.map(findingBlock));
+
+  const changed = result.sections.filter((s) => s.status !== 'unchanged');
+  const open = changed.length <= MAX_OPEN_SECTIONS;
+  $('sections-title').hidden = changed.length === 0;
+  $('sections').replaceChildren(...changed.slice(0, MAX_DRAWN_SECTIONS).map((s) => sectionBlock(s, open)));
+
+  $('open-report').hidden = !out.report;
+  $('open-csv').hidden = !out.csv;
+}
+
+// ---- wiring ----
+
+document.addEventListener('click', (event) => {
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target) return;
+  const closer = target.closest('[data-close]');
+  if (closer) {
+    const dialog = $(closer.getAttribute('data-close'));
+    if (dialog && dialog.open) dialog.close();
+    return;
+  }
+  const picker = target.closest('[data-pick]');
+  if (picker) {
+    const field = $(picker.getAttribute('data-pick'));
+    pickFile()
+      .then((path) => {
+        if (path && field) field.value = path;
+      })
+      .catch(() => {});
+  }
+});
+
+$('prompt-form').addEventListener('submit', submitPrompt);
+$('quick-diff-btn').addEventListener('click', () => {
+  quickDiff();
+});
+$('add-device-btn').addEventListener('click', addDevice);
+$('add-snap-btn').addEventListener('click', () => {
+  addSnapshot();
+});
+$('diff-snaps-btn').addEventListener('click', () => {
+  diffSnapshots();
+});
+$('open-report').addEventListener('click', () => {
+  if (lastOut && lastOut.report) openPath(lastOut.report);
+});
+$('open-csv').addEventListener('click', () => {
+  if (lastOut && lastOut.csv) openPath(lastOut.csv);
+});
+
+refreshDevices().catch(() => {});

@@ -1,0 +1,202 @@
+// Quick diffs from the page to the program and back: the path fields, the drawn
+// result, the report buttons, a failed comparison, and the open/closed rule of
+// the changed sections.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import {
+  ciscoWithInterfaces,
+  clearRecords,
+  clickCss,
+  closePelmora,
+  expectedFindings,
+  expectedSections,
+  fixturesDir,
+  openPelmora,
+  queuePicks,
+  recorded,
+  resultView,
+  screenshot,
+  settle,
+  writeConfig,
+} from './page-harness.mjs';
+
+const INK = 'rgb(46, 42, 36)';
+const OK = 'rgb(46, 125, 79)';
+const BAD = 'rgb(179, 64, 31)';
+const WARN = 'rgb(154, 107, 52)';
+
+describe('quick diff', () => {
+  let app;
+  let beforeCfg;
+  let afterCfg;
+
+  before(async () => {
+    app = await openPelmora();
+    beforeCfg = writeConfig(app, 'before.cfg', readFileSync(path.join(fixturesDir, 'before.cfg')));
+    // The file name becomes the label: markup in it must show as text.
+    afterCfg = writeConfig(app, 'after<b>.cfg', readFileSync(path.join(fixturesDir, 'after.cfg')));
+  });
+  after(() => closePelmora(app));
+
+  async function pick(field, file) {
+    await queuePicks(app, file);
+    const before = (await recorded(app)).pickRequests.length;
+    await clickCss(app, `[data-pick="${field}"]`);
+    await app.waitUntil(`return window.__rec.pickRequests.length === ${before + 1}`);
+    await settle(app);
+  }
+
+  const fields = () =>
+    app.execute("return [document.getElementById('old-file').value, document.getElementById('new-file').value];");
+
+  async function compare() {
+    await clickCss(app, '#quick-diff-btn');
+    await settle(app);
+  }
+
+  it('asks for both files before calling anything', async () => {
+    await clearRecords(app);
+    await compare();
+    await pick('old-file', beforeCfg);
+    await pick('new-file', null); // cancelled: the field stays empty
+    assert.deepEqual(await fields(), [beforeCfg, '']);
+    await compare();
+    const { alerts, calls, pickRequests } = await recorded(app);
+    assert.deepEqual(alerts, ['Pick both config files first.', 'Pick both config files first.']);
+    assert.deepEqual(calls, []);
+    assert.deepEqual(pickRequests[0], {
+      filters: [{ name: 'Config', extensions: ['cfg', 'conf', 'txt', 'log', '*'] }],
+      multiple: false,
+    });
+    assert.equal((await resultView(app)).resultHidden, true);
+  });
+
+  it('keeps a picked path when a later pick is cancelled', async () => {
+    await pick('new-file', afterCfg);
+    await pick('old-file', null);
+    assert.deepEqual(await fields(), [beforeCfg, afterCfg]);
+  });
+
+  it('draws the counts, findings and changed sections of the answer', async () => {
+    await clearRecords(app);
+    await compare();
+    const { calls, alerts } = await recorded(app);
+    assert.deepEqual(calls, [{ name: 'quick_diff', args: { old: beforeCfg, new: afterCfg } }]);
+    assert.deepEqual(alerts, [], 'nothing from the answer ran as markup');
+
+    const out = await app.execute('return lastOut;');
+    const counts = out.result.counts;
+    assert.ok(counts.findings_high > 0, 'the fixture raises high findings');
+    const view = await resultView(app);
+    assert.equal(view.emptyHidden, true);
+    assert.equal(view.resultHidden, false);
+    assert.equal(view.title, 'Configuration changes');
+    assert.equal(view.sub, 'before.cfg → after<b>.cfg · Cisco IOS / IOS-XE');
+    assert.deepEqual(view.cards, [
+      { num: `${counts.sections_changed}`, cap: 'sections changed', color: INK },
+      { num: `+${counts.lines_added}`, cap: 'lines added', color: OK },
+      { num: `\u2212${counts.lines_removed}`, cap: 'lines removed', color: BAD },
+      { num: `${counts.findings_high}`, cap: 'high findings', color: BAD },
+      { num: `${counts.findings_medium}`, cap: 'medium findings', color: WARN },
+    ]);
+    assert.deepEqual(view.findings, expectedFindings(out));
+    assert.ok(
+      view.findings.some((f) => f.message === 'Unencrypted management access (telnet/HTTP) was opened.'),
+      'the telnet finding is drawn',
+    );
+    assert.equal(view.sectionsTitleHidden, false);
+    assert.equal(view.sectionsTitle, 'Changed sections');
+    assert.deepEqual(view.sections, expectedSections(out));
+    const added = view.sections.find((s) => s.name === 'interface <i>Gi0/9</i>');
+    assert.deepEqual(added?.tags, ['added']);
+    assert.deepEqual(added?.lines, [
+      { className: 'l add', sign: '+', text: 'description <img src=x onerror=alert(1)>' },
+    ]);
+    assert.equal(view.markupInResult, 0);
+
+    assert.equal(view.reportHidden, false);
+    assert.equal(view.csvHidden, false);
+    assert.equal(path.basename(out.report), 'report.html');
+    assert.equal(path.basename(out.csv), 'changes.csv');
+    assert.ok(existsSync(out.report) && existsSync(out.csv), 'the answer names the written files');
+    assert.ok(out.report.startsWith(path.join(app.dataHome, 'Quorvane', 'Pelmora', 'reports') + path.sep));
+
+    await clickCss(app, '#open-report');
+    await clickCss(app, '#open-csv');
+    assert.deepEqual((await recorded(app)).opened, [out.report, out.csv]);
+    await screenshot(app, 'result-with-findings.png');
+    await app.execute("document.getElementById('sections-title').scrollIntoView();");
+    await screenshot(app, 'result-changed-sections.png');
+    await app.execute('window.scrollTo(0, 0);');
+  });
+
+  it('keeps the earlier result and its buttons when a comparison fails', async () => {
+    const earlier = await resultView(app);
+    const earlierOut = await app.execute('return lastOut;');
+    const missing = path.join(app.configDir, 'gone.cfg');
+    await pick('old-file', missing);
+    await clearRecords(app);
+    await compare();
+    const { alerts, calls } = await recorded(app);
+    assert.equal(calls.length, 1);
+    assert.deepEqual(alerts, [`cannot read ${missing}: No such file or directory (os error 2)`]);
+    assert.deepEqual(await resultView(app), earlier);
+    assert.deepEqual(await app.execute('return lastOut;'), earlierOut);
+
+    await clickCss(app, '#open-report');
+    assert.deepEqual((await recorded(app)).opened, [earlierOut.report]);
+  });
+
+  it('draws a comparison without changes', async () => {
+    await pick('old-file', beforeCfg);
+    await pick('new-file', beforeCfg);
+    await clearRecords(app);
+    await compare();
+    assert.deepEqual((await recorded(app)).alerts, []);
+    const view = await resultView(app);
+    assert.equal(view.title, 'No configuration changes');
+    assert.equal(view.sub, 'before.cfg → before.cfg · Cisco IOS / IOS-XE');
+    assert.deepEqual(
+      view.cards.map((c) => c.num),
+      ['0', '+0', '\u22120', '0', '0'],
+    );
+    assert.deepEqual(view.findings, []);
+    assert.equal(view.sectionsTitleHidden, true);
+    assert.deepEqual(view.sections, []);
+    assert.equal(view.reportHidden, false);
+    assert.equal(view.csvHidden, false);
+  });
+
+  it('draws up to 12 changed sections open and more closed', async () => {
+    const cases = [
+      { changed: 12, open: true },
+      { changed: 13, open: false },
+    ];
+    for (const c of cases) {
+      const desc = `${c.changed} changed sections`;
+      const names = Array.from({ length: c.changed + 3 }, (_, i) => `port ${i}`);
+      const oldFile = writeConfig(app, `many-${c.changed}-old.cfg`, ciscoWithInterfaces(names));
+      const newFile = writeConfig(
+        app,
+        `many-${c.changed}-new.cfg`,
+        ciscoWithInterfaces(names.map((n, i) => (i < c.changed ? `${n} moved` : n))),
+      );
+      await pick('old-file', oldFile);
+      await pick('new-file', newFile);
+      await compare();
+      const out = await app.execute('return lastOut;');
+      assert.equal(out.result.counts.sections_changed, c.changed, desc);
+      const view = await resultView(app);
+      assert.equal(view.sections.length, c.changed, desc);
+      assert.deepEqual(
+        view.sections.map((s) => s.open),
+        Array(c.changed).fill(c.open),
+        desc,
+      );
+      assert.deepEqual(view.sections, expectedSections(out), desc);
+    }
+  });
+});
