@@ -1,0 +1,159 @@
+#include "diffcore/diff_configs.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diffcore/line_differ.h"
+#include "diffcore/risk_rules.h"
+#include "diffcore/text_interner.h"
+#include "util/clock.h"
+
+namespace pelmora {
+namespace {
+
+// The sections of one name on each side; null where that side lacks it.
+struct SectionPair {
+  const ConfigSection* old_section = nullptr;
+  const ConfigSection* new_section = nullptr;
+};
+
+// One pair per distinct name: the old side's names in its order, then the
+// names only the new side has. Interned ids count up in order of first sight,
+// so a name's id is its position in that order. Should a side hold a name
+// twice, its later section overwrites the earlier one and is the one compared.
+std::vector<SectionPair> pair_sections_by_name(const std::vector<ConfigSection>& old_sections,
+                                               const std::vector<ConfigSection>& new_sections) {
+  TextInterner names;
+  names.reserve(old_sections.size() + new_sections.size());
+  std::vector<SectionPair> pairs;
+  pairs.reserve(old_sections.size() + new_sections.size());
+  for (const ConfigSection& section : old_sections) {
+    const uint32_t id = names.intern(section.name);
+    if (id == pairs.size()) pairs.emplace_back();
+    pairs[id].old_section = &section;
+  }
+  for (const ConfigSection& section : new_sections) {
+    const uint32_t id = names.intern(section.name);
+    if (id == pairs.size()) pairs.emplace_back();
+    pairs[id].new_section = &section;
+  }
+  return pairs;
+}
+
+std::vector<DiffLine> lines_of_kind(const std::vector<std::string>& texts, LineKind kind) {
+  std::vector<DiffLine> lines;
+  lines.reserve(texts.size());
+  for (const std::string& text : texts) {
+    DiffLine& line = lines.emplace_back();
+    line.kind = kind;
+    line.text.assign(text);
+  }
+  return lines;
+}
+
+// Compares the sections of every name. The interner and the differ keep their
+// scratch space from one section to the next, so a section allocates little
+// beyond its own output.
+class SectionComparer {
+ public:
+  SectionDiff compare(const SectionPair& pair) {
+    SectionDiff section;
+    if (pair.old_section == nullptr) {
+      section.name = pair.new_section->name;
+      section.status = SectionStatus::added;
+      section.lines = lines_of_kind(pair.new_section->lines, LineKind::added);
+    } else if (pair.new_section == nullptr) {
+      section.name = pair.old_section->name;
+      section.status = SectionStatus::removed;
+      section.lines = lines_of_kind(pair.old_section->lines, LineKind::removed);
+    } else {
+      section.name = pair.old_section->name;
+      compare_lines(pair.old_section->lines, pair.new_section->lines, section);
+    }
+    for (const DiffLine& line : section.lines) {
+      section.added += line.kind == LineKind::added;
+      section.removed += line.kind == LineKind::removed;
+    }
+    return section;
+  }
+
+ private:
+  void compare_lines(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines,
+                     SectionDiff& section) {
+    // Most sections of two exports of one device are identical; those need
+    // no hashing at all.
+    if (old_lines == new_lines) {
+      section.lines = lines_of_kind(new_lines, LineKind::same);
+      section.status = SectionStatus::unchanged;
+      return;
+    }
+    // Ids only need to agree within one section; a fresh small table per
+    // section stays in cache where one table for the whole comparison would not.
+    interner_.reset(old_lines.size() + new_lines.size());
+    intern_into(old_lines, old_ids_);
+    intern_into(new_lines, new_ids_);
+    differ_.diff({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), section.lines);
+    section.reordered = differ_.is_reordered(old_ids_, new_ids_, interner_.size());
+    bool changed = section.reordered;
+    for (const DiffLine& line : section.lines) changed = changed || line.kind != LineKind::same;
+    section.status = changed ? SectionStatus::modified : SectionStatus::unchanged;
+  }
+
+  void intern_into(const std::vector<std::string>& lines, std::vector<uint32_t>& ids) {
+    ids.clear();
+    ids.reserve(lines.size());
+    for (const std::string& line : lines) ids.push_back(interner_.intern(line));
+  }
+
+  TextInterner interner_;
+  LineDiffer differ_;
+  std::vector<uint32_t> old_ids_;
+  std::vector<uint32_t> new_ids_;
+};
+
+}  // namespace
+
+DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_config, std::string_view old_label,
+                        std::string_view new_label) {
+  DiffResult result;
+  const std::vector<SectionPair> pairs = pair_sections_by_name(old_config.sections, new_config.sections);
+  {
+    SectionComparer comparer;
+    result.sections.reserve(pairs.size());
+    for (const SectionPair& pair : pairs) {
+      SectionDiff section = comparer.compare(pair);
+      if (section.status != SectionStatus::unchanged) {
+        result.counts.sections_changed += 1;
+        result.counts.lines_added += section.added;
+        result.counts.lines_removed += section.removed;
+      }
+      result.sections.push_back(std::move(section));
+    }
+  }
+
+  result.findings = assess_risks(result.sections);
+  result.counts.sections_total = pairs.size();
+  for (const Finding& finding : result.findings) {
+    switch (finding.severity) {
+      case Severity::high:
+        result.counts.findings_high += 1;
+        break;
+      case Severity::medium:
+        result.counts.findings_medium += 1;
+        break;
+      default:
+        result.counts.findings_info += 1;
+        break;
+    }
+  }
+
+  result.old_label = std::string(old_label);
+  result.new_label = std::string(new_label);
+  result.format = new_config.format;
+  result.compared_at = now_unix();
+  return result;
+}
+
+}  // namespace pelmora
