@@ -1,0 +1,20 @@
+// The dialog service: native open and save file dialogs, a message box, and
+// the page's alert shown as a message box that does not block the page.
+#pragma once
+
+#include "service.h"
+
+namespace pelmora::host {
+
+class DialogService final : public Service {
+ public:
+  std::string_view name() const override { return "dialog"; }
+  std::string_view page_script() const override;
+  void attach(const WindowHandles& handles) override;
+  void call(std::string_view operation, const nlohmann::json& args, Respond respond) override;
+
+ private:
+  GtkWindow* window_ = nullptr;
+};
+
+}  // namespace pelmora::host

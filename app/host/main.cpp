@@ -1,0 +1,21 @@
+// pelmora: the dialog service, the opener service and the command handler,
+// then the main window's event loop until the window is closed.
+#include <cstdio>
+#include <memory>
+
+#include "application.h"
+#include "command/invoke.h"
+#include "dialog_service.h"
+#include "opener_service.h"
+
+int main(int argc, char** argv) {
+  pelmora::host::Application app;
+  app.register_service(std::make_unique<pelmora::host::DialogService>());
+  app.register_service(std::make_unique<pelmora::host::OpenerService>());
+  app.set_command_handler(&pelmora::invoke_command);
+  if (pelmora::Result<void> ran = app.run(argc, argv); !ran) {
+    std::fprintf(stderr, "error while running Pelmora: %s\n", ran.error().message.c_str());
+    return 101;
+  }
+  return 0;
+}

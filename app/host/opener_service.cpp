@@ -1,0 +1,94 @@
+#include "opener_service.h"
+
+#include <string>
+
+#include "library/data_folder.h"
+#include "opener_grants.h"
+#include "util/file_ops.h"
+
+namespace pelmora::host {
+namespace {
+
+// Besides the interface, links to the web, mail or phone that would open a new
+// window (target _blank, or Ctrl or Shift held) open in the system's
+// applications instead, unless the page handled the click itself.
+constexpr std::string_view kPageScript = R"JS((pelmora, call) => {
+    const opener = {
+      openUrl: (url) => call('openUrl', { url: String(url) }),
+      revealItemInDir: (path) => call('revealItemInDir', { path: String(path) }),
+      openPath: (path) => call('openPath', { path: String(path) }),
+    };
+    Object.defineProperty(pelmora, 'opener', { value: Object.freeze(opener), enumerable: true });
+    window.addEventListener('click', (event) => {
+      if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+      const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+      if (link === null) return;
+      const url = new URL(link.href, document.baseURI);
+      if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+      if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+      event.preventDefault();
+      opener.openUrl(url.href).catch(() => {});
+    });
+  })JS";
+
+Outcome launch_default(GtkWindow* window, const std::string& uri, std::string_view what) {
+  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window)));
+  GError* error = nullptr;
+  const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
+  g_object_unref(context);
+  if (launched) return resolved("null");
+  Outcome failure = rejected("cannot open " + std::string(what) + ": " + error->message);
+  g_error_free(error);
+  return failure;
+}
+
+std::string file_uri(const std::string& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = uri != nullptr ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+Result<std::string> reports_dir() {
+  Result<std::string> data = data_dir();
+  if (!data) return std::move(data).error();
+  return join_path(*data, "reports");
+}
+
+}  // namespace
+
+std::string_view OpenerService::page_script() const { return kPageScript; }
+
+void OpenerService::attach(const WindowHandles& handles) { window_ = handles.window; }
+
+void OpenerService::call(std::string_view operation, const nlohmann::json& args, Respond respond) {
+  const std::string key = operation == "openUrl" ? "url" : "path";
+  const auto value = args.find(key);
+  const bool known = operation == "openUrl" || operation == "openPath" || operation == "revealItemInDir";
+  if (!known) return respond(rejected("opener." + std::string(operation) + " is not allowed in the main window"));
+  if (value == args.end() || !value->is_string()) {
+    return respond(rejected("opener." + std::string(operation) + ": " + key + " must be a string"));
+  }
+  const std::string text = value->get<std::string>();
+
+  if (operation == "openUrl") {
+    if (Result<void> granted = check_url_grant(text); !granted) return respond(rejected(granted.error().message));
+    return respond(launch_default(window_, text, text));
+  }
+  if (operation == "openPath") {
+    Result<std::string> reports = reports_dir();
+    if (!reports) return respond(rejected(reports.error().message));
+    Result<std::string> granted = granted_report_path(text, *reports);
+    if (!granted) return respond(rejected(granted.error().message));
+    return respond(launch_default(window_, file_uri(*granted), text));
+  }
+  // revealItemInDir: the folder that holds the item, opened in the file manager.
+  Result<std::string> real = existing_real_path(text);
+  if (!real) return respond(rejected(real.error().message));
+  gchar* folder = g_path_get_dirname(real->c_str());
+  const std::string folder_uri = file_uri(folder);
+  g_free(folder);
+  respond(launch_default(window_, folder_uri, text));
+}
+
+}  // namespace pelmora::host

@@ -1,0 +1,40 @@
+// The script bridge: the global object window.__PELMORA__ injected into the
+// page, and the message channel that delivers its calls to the command
+// handler or to a registered service on the event loop's thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/invoke.h"
+#include "service.h"
+
+namespace pelmora::host {
+
+using CommandHandler = CommandAnswer (*)(std::string_view name, std::string_view args_json);
+
+class ScriptBridge {
+ public:
+  ScriptBridge(CommandHandler handler, std::vector<Service*> services);
+
+  // Adds the script object (top frame, before the page's own scripts) and the
+  // message channel to `manager`.
+  void install(WebKitUserContentManager* manager);
+
+  // The script that defines the global object, the services' scripts included
+  // in the order of registration.
+  std::string page_script() const;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  void dispatch(const BridgeCall& call, const Respond& respond);
+
+  CommandHandler handler_;
+  std::vector<Service*> services_;
+};
+
+}  // namespace pelmora::host
