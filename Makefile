@@ -21,8 +21,9 @@ run: build
 	./$(BUILD)/bin/pelmora
 
 # Every test: the main build's tests, the unit and integration tests again
-# under AddressSanitizer and UBSan, and the source format.
-test: check asan-test format-check
+# under AddressSanitizer and UBSan, the fuzz targets for a bounded time
+# (FUZZ_SECONDS each, default 60), and the source format.
+test: check asan-test fuzz format-check
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -41,6 +42,9 @@ format-check: deps
 
 format:
 	clang-format -i $(FORMAT_SOURCES)
+
+fuzz: deps
+	bash scripts/run-fuzzers.sh
 
 bench: build
 	./$(BUILD)/bin/pelmora-bench

@@ -20,10 +20,15 @@ Result<std::string> read_config_file(const std::string& path) {
   return text;
 }
 
-// Compares, exports the reports and turns the export into the answer.
-CommandReply compare_and_export(const ParsedConfig& old_config, const ParsedConfig& new_config,
-                                const std::string& old_label, const std::string& new_label) {
-  auto output = export_reports(diff_configs(old_config, new_config, old_label, new_label));
+// Parses a text nobody needs afterwards and frees it at once, so its memory
+// serves the comparison that follows instead of fresh pages.
+ParsedConfig parse_and_release(std::string text) { return parse_config(text); }
+
+// Compares, exports the reports and turns the export into the answer. The
+// configurations are handed over, so their line texts move into the result.
+CommandReply compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
+                                const std::string& new_label) {
+  auto output = export_reports(diff_configs(std::move(old_config), std::move(new_config), old_label, new_label));
   if (!output) return std::move(output).error();
   return diff_output_to_json(*output);
 }
@@ -59,9 +64,9 @@ CommandReply quick_diff(const CommandArgs& args) {
   auto new_text = read_config_file(*new_path);
   if (!new_text) return std::move(new_text).error();
 
-  const ParsedConfig old_config = parse_config(*old_text);
-  const ParsedConfig new_config = parse_config(*new_text);
-  return compare_and_export(old_config, new_config, file_label(*old_path), file_label(*new_path));
+  ParsedConfig old_config = parse_and_release(std::move(*old_text));
+  ParsedConfig new_config = parse_and_release(std::move(*new_text));
+  return compare_and_export(std::move(old_config), std::move(new_config), file_label(*old_path), file_label(*new_path));
 }
 
 CommandReply diff_snapshots(const CommandArgs& args) {
@@ -82,12 +87,12 @@ CommandReply diff_snapshots(const CommandArgs& args) {
 
   auto old_text = read_snapshot(*device, old_side->file);
   if (!old_text) return std::move(old_text).error();
-  const ParsedConfig old_config = parse_config(*old_text);
+  ParsedConfig old_config = parse_and_release(std::move(*old_text));
   auto new_text = read_snapshot(*device, new_side->file);
   if (!new_text) return std::move(new_text).error();
-  const ParsedConfig new_config = parse_config(*new_text);
+  ParsedConfig new_config = parse_and_release(std::move(*new_text));
 
-  return compare_and_export(old_config, new_config, snapshot_label(*device, *old_side),
+  return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(*device, *old_side),
                             snapshot_label(*device, *new_side));
 }
 

@@ -181,7 +181,7 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     std::vector<ConfigSection> new_sections;
     for (int k = 0; k < 30; ++k) {
       old_sections.push_back({numbered("s", k), random_lines()});
-      new_sections.push_back({numbered("s", k), random_lines()});
+      new_sections.push_back(k % 5 == 0 ? old_sections.back() : ConfigSection{numbered("s", k), random_lines()});
     }
     // One large section on the set road amid the small ones.
     Lines big(1001, "a");
@@ -190,7 +190,14 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     std::shuffle(big.begin(), big.end(), rng);
     new_sections.push_back({"big", big});
 
+    // Handing the configurations over moves their texts into the result; it
+    // must give exactly what reading them gives.
+    const ParsedConfig old_config = config(old_sections);
+    const ParsedConfig new_config = config(new_sections);
+    DiffResult read_only = diff_configs(old_config, new_config, "a", "b");
     const DiffResult result = diff_configs(config(old_sections), config(new_sections), "a", "b");
+    read_only.compared_at = result.compared_at;
+    ASSERT_EQ(read_only, result) << "round " << round;
     ASSERT_EQ(result.sections.size(), old_sections.size());
     for (size_t k = 0; k < old_sections.size(); ++k) {
       const Lines& old_lines = old_sections[k].lines;

@@ -1,7 +1,9 @@
 #include "diffcore/diff_configs.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,28 +15,34 @@
 namespace pelmora {
 namespace {
 
+// `Section` is `const ConfigSection` when the configurations are only read,
+// and `ConfigSection` when the caller hands them over: then the line texts of
+// added, removed and identical sections, nearly every line of two exports,
+// are moved into the result instead of copied.
 // The sections of one name on each side; null where that side lacks it.
+template <typename Section>
 struct SectionPair {
-  const ConfigSection* old_section = nullptr;
-  const ConfigSection* new_section = nullptr;
+  Section* old_section = nullptr;
+  Section* new_section = nullptr;
 };
 
 // One pair per distinct name: the old side's names in its order, then the
 // names only the new side has. Interned ids count up in order of first sight,
 // so a name's id is its position in that order. Should a side hold a name
 // twice, its later section overwrites the earlier one and is the one compared.
-std::vector<SectionPair> pair_sections_by_name(const std::vector<ConfigSection>& old_sections,
-                                               const std::vector<ConfigSection>& new_sections) {
+template <typename Section>
+std::vector<SectionPair<Section>> pair_sections_by_name(std::span<Section> old_sections,
+                                                        std::span<Section> new_sections) {
   TextInterner names;
   names.reserve(old_sections.size() + new_sections.size());
-  std::vector<SectionPair> pairs;
+  std::vector<SectionPair<Section>> pairs;
   pairs.reserve(old_sections.size() + new_sections.size());
-  for (const ConfigSection& section : old_sections) {
+  for (Section& section : old_sections) {
     const uint32_t id = names.intern(section.name);
     if (id == pairs.size()) pairs.emplace_back();
     pairs[id].old_section = &section;
   }
-  for (const ConfigSection& section : new_sections) {
+  for (Section& section : new_sections) {
     const uint32_t id = names.intern(section.name);
     if (id == pairs.size()) pairs.emplace_back();
     pairs[id].new_section = &section;
@@ -53,12 +61,20 @@ std::vector<DiffLine> lines_of_kind(const std::vector<std::string>& texts, LineK
   return lines;
 }
 
+std::vector<DiffLine> lines_of_kind(std::vector<std::string>& texts, LineKind kind) {
+  std::vector<DiffLine> lines;
+  lines.reserve(texts.size());
+  for (std::string& text : texts) lines.push_back(DiffLine{kind, std::move(text)});
+  return lines;
+}
+
 // Compares the sections of every name. The interner and the differ keep their
 // scratch space from one section to the next, so a section allocates little
 // beyond its own output.
+template <typename Section>
 class SectionComparer {
  public:
-  SectionDiff compare(const SectionPair& pair) {
+  SectionDiff compare(const SectionPair<Section>& pair) {
     SectionDiff section;
     if (pair.old_section == nullptr) {
       section.name = pair.new_section->name;
@@ -80,8 +96,8 @@ class SectionComparer {
   }
 
  private:
-  void compare_lines(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines,
-                     SectionDiff& section) {
+  template <typename Lines>
+  void compare_lines(const std::vector<std::string>& old_lines, Lines& new_lines, SectionDiff& section) {
     // Most sections of two exports of one device are identical; those need
     // no hashing at all.
     if (old_lines == new_lines) {
@@ -113,16 +129,17 @@ class SectionComparer {
   std::vector<uint32_t> new_ids_;
 };
 
-}  // namespace
-
-DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_config, std::string_view old_label,
-                        std::string_view new_label) {
+template <typename Config>
+DiffResult compare_configs(Config& old_config, Config& new_config, std::string_view old_label,
+                           std::string_view new_label) {
+  using Section = std::conditional_t<std::is_const_v<Config>, const ConfigSection, ConfigSection>;
   DiffResult result;
-  const std::vector<SectionPair> pairs = pair_sections_by_name(old_config.sections, new_config.sections);
+  const auto pairs =
+      pair_sections_by_name(std::span<Section>(old_config.sections), std::span<Section>(new_config.sections));
   {
-    SectionComparer comparer;
+    SectionComparer<Section> comparer;
     result.sections.reserve(pairs.size());
-    for (const SectionPair& pair : pairs) {
+    for (const auto& pair : pairs) {
       SectionDiff section = comparer.compare(pair);
       if (section.status != SectionStatus::unchanged) {
         result.counts.sections_changed += 1;
@@ -154,6 +171,18 @@ DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_
   result.format = new_config.format;
   result.compared_at = now_unix();
   return result;
+}
+
+}  // namespace
+
+DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_config, std::string_view old_label,
+                        std::string_view new_label) {
+  return compare_configs(old_config, new_config, old_label, new_label);
+}
+
+DiffResult diff_configs(ParsedConfig&& old_config, ParsedConfig&& new_config, std::string_view old_label,
+                        std::string_view new_label) {
+  return compare_configs(old_config, new_config, old_label, new_label);
 }
 
 }  // namespace pelmora

@@ -15,6 +15,11 @@ namespace pelmora {
 DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_config, std::string_view old_label,
                         std::string_view new_label);
 
+// The same comparison for configurations the caller no longer needs: their
+// line texts are moved into the result rather than copied.
+DiffResult diff_configs(ParsedConfig&& old_config, ParsedConfig&& new_config, std::string_view old_label,
+                        std::string_view new_label);
+
 // The line diff of one section both sides have: a longest common subsequence
 // while n * m <= 1,000,000, a set comparison above that.
 std::vector<DiffLine> diff_lines(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines);

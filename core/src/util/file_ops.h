@@ -42,8 +42,8 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data);
 Result<void> create_directories(const std::string& path);
 
 struct DirectoryEntry {
-  std::string name;      // raw bytes of the entry's name
-  bool is_directory;     // the entry itself is a folder (links are not followed)
+  std::string name;   // raw bytes of the entry's name
+  bool is_directory;  // the entry itself is a folder (links are not followed)
 };
 
 // Lists a folder's entries, "." and ".." left out, in no particular order.
@@ -69,8 +69,8 @@ Result<FileLock> lock_file(const std::string& path);
 
 namespace file_ops_testing {
 // Every step above that touches the file system counts as one call: an
-// open, a write, a flush, a rename, a folder creation, a listing, a lock. From now on, call number `n` (1-based) fails with `err`;
-// n == 0 switches failing off. The counter restarts at each call of this.
+// open, a write, a flush, a rename, a folder creation, a listing, a lock. From now on, call number `n` (1-based) fails
+// with `err`; n == 0 switches failing off. The counter restarts at each call of this.
 void fail_call(std::size_t n, int err);
 // The number of calls counted since the last fail_call.
 std::size_t calls_made();

@@ -35,7 +35,7 @@ inline Error wrap_error(std::string message, Error cause) {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit by design
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool has_value() const { return state_.index() == 0; }
@@ -75,8 +75,8 @@ class [[nodiscard]] Result<void> {
 }  // namespace pelmora
 
 // Returns the error of `expr` from the enclosing function, which must return a Result.
-#define PELMORA_TRY_VOID(expr)                                        \
-  do {                                                                \
-    auto pelmora_try_result_ = (expr);                                \
+#define PELMORA_TRY_VOID(expr)                                               \
+  do {                                                                       \
+    auto pelmora_try_result_ = (expr);                                       \
     if (!pelmora_try_result_) return std::move(pelmora_try_result_).error(); \
   } while (false)

@@ -1,0 +1,25 @@
+// Deterministic generator of large, realistic configuration exports and a
+// second version of each with a few hundred scattered edits (including
+// reordered ACL entries), for benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelmora::bench {
+
+struct ExportPair {
+  std::string old_text;
+  std::string new_text;
+};
+
+enum class ExportKind { cisco_ios, junos_set, junos_hierarchical };
+
+// `scale` 1.0 gives about 200,000 lines per side.
+ExportPair generate_export_pair(ExportKind kind, double scale = 1.0, uint64_t seed = 20261213);
+
+std::string_view export_kind_name(ExportKind kind);  // "ios", "junos-set", "junos-hier"
+
+}  // namespace pelmora::bench

@@ -1,0 +1,38 @@
+// Reads two exports, parses and compares them, and prints the counts: the
+// comparison alone, without reports, for timing against other diff tools.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "diffcore/diff_configs.h"
+#include "parse/parse_config.h"
+#include "util/allocator_tuning.h"
+#include "util/file_ops.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pelmora-parse-diff OLD NEW\n");
+    return 2;
+  }
+  pelmora::keep_freed_memory_for_reuse();
+  auto old_text = pelmora::read_file_text(argv[1]);
+  auto new_text = pelmora::read_file_text(argv[2]);
+  if (!old_text || !new_text) {
+    std::fprintf(stderr, "cannot read the inputs\n");
+    return 1;
+  }
+  // Each text is freed once parsed, as the command handler does.
+  auto old_config = pelmora::parse_config(*old_text);
+  old_text = std::string();
+  auto new_config = pelmora::parse_config(*new_text);
+  new_text = std::string();
+  const auto result = pelmora::diff_configs(std::move(old_config), std::move(new_config), argv[1], argv[2]);
+  std::printf("sections %llu changed %llu +%llu -%llu high %llu medium %llu\n",
+              static_cast<unsigned long long>(result.counts.sections_total),
+              static_cast<unsigned long long>(result.counts.sections_changed),
+              static_cast<unsigned long long>(result.counts.lines_added),
+              static_cast<unsigned long long>(result.counts.lines_removed),
+              static_cast<unsigned long long>(result.counts.findings_high),
+              static_cast<unsigned long long>(result.counts.findings_medium));
+  return 0;
+}

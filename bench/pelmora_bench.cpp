@@ -1,0 +1,72 @@
+// Speed of the core on generated exports of about 200,000 lines a side.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "diffcore/diff_configs.h"
+#include "export_generator.h"
+#include "parse/parse_config.h"
+#include "report/report_writer.h"
+
+namespace {
+
+using pelmora::bench::ExportKind;
+using pelmora::bench::ExportPair;
+
+const ExportPair& export_pair(ExportKind kind) {
+  static std::map<ExportKind, ExportPair> cache;
+  auto found = cache.find(kind);
+  if (found == cache.end()) found = cache.emplace(kind, pelmora::bench::generate_export_pair(kind)).first;
+  return found->second;
+}
+
+void BM_ParseConfig(benchmark::State& state, ExportKind kind) {
+  const auto& text = export_pair(kind).old_text;
+  for (auto _ : state) benchmark::DoNotOptimize(pelmora::parse_config(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_DiffConfigs(benchmark::State& state, ExportKind kind) {
+  const auto& pair = export_pair(kind);
+  const auto old_config = pelmora::parse_config(pair.old_text);
+  const auto new_config = pelmora::parse_config(pair.new_text);
+  for (auto _ : state) benchmark::DoNotOptimize(pelmora::diff_configs(old_config, new_config, "old", "new"));
+}
+
+void BM_ParseAndDiff(benchmark::State& state, ExportKind kind) {
+  const auto& pair = export_pair(kind);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pelmora::diff_configs(pelmora::parse_config(pair.old_text),
+                                                   pelmora::parse_config(pair.new_text), "old", "new"));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(pair.old_text.size() + pair.new_text.size()));
+}
+
+// All three report files of the IOS pair, diff.json holding every line.
+void BM_WriteReport(benchmark::State& state) {
+  const auto& pair = export_pair(ExportKind::cisco_ios);
+  const auto result =
+      pelmora::diff_configs(pelmora::parse_config(pair.old_text), pelmora::parse_config(pair.new_text), "old", "new");
+  const auto folder = std::filesystem::temp_directory_path() / ("pelmora-bench-" + std::to_string(::getpid()));
+  for (auto _ : state) {
+    auto written = pelmora::write_report(folder.string(), result);
+    if (!written) state.SkipWithError(written.error().message.c_str());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+BENCHMARK_CAPTURE(BM_ParseConfig, ios, ExportKind::cisco_ios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseConfig, junos_set, ExportKind::junos_set)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseConfig, junos_hier, ExportKind::junos_hierarchical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffConfigs, ios, ExportKind::cisco_ios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffConfigs, junos_set, ExportKind::junos_set)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffConfigs, junos_hier, ExportKind::junos_hierarchical)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAndDiff, ios, ExportKind::cisco_ios)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,235 @@
+// A command name and an arguments text, as the page could send them, through
+// the argument readers and the command entry point. Every call must end in
+// exactly one answer: a success that is JSON, or an error or rejection with a
+// message; and a failed reader must be what the caller sees.
+//
+// Input: the command name, a line feed, then the arguments JSON text.
+//
+// Commands that write or read files named by their arguments (quick_diff,
+// add_device, add_snapshot) only go through invoke_command when one of their
+// readers refuses the call, so the fuzzer never copies, creates or reads
+// arbitrary paths. The listing commands and diff_snapshots run whole against a
+// small library made once in a temporary data folder.
+#include <stdlib.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "command_call.h"
+#include "fuzz_checks.h"
+#include "invoke.h"
+#include "library/device_library.h"
+#include "util/utf8.h"
+
+using namespace pelmora;
+using json = nlohmann::json;
+
+namespace {
+
+enum class ArgKind { text, unsigned_id };
+
+struct ArgSpec {
+  std::string_view key;
+  ArgKind kind;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  std::array<std::optional<ArgSpec>, 3> args;  // in reading order
+  bool runs_whole;                             // safe to run with any arguments
+};
+
+constexpr ArgSpec kText(std::string_view key) { return ArgSpec{key, ArgKind::text}; }
+constexpr ArgSpec kId(std::string_view key) { return ArgSpec{key, ArgKind::unsigned_id}; }
+
+const std::array<CommandSpec, 6> kCommands = {{
+    {"quick_diff", {kText("old"), kText("new"), std::nullopt}, false},
+    {"add_device", {kText("name"), std::nullopt, std::nullopt}, false},
+    {"list_devices", {std::nullopt, std::nullopt, std::nullopt}, true},
+    {"add_snapshot", {kText("device"), kText("file"), kText("note")}, false},
+    {"list_snapshots", {kText("device"), std::nullopt, std::nullopt}, true},
+    {"diff_snapshots", {kText("device"), kId("from"), kId("to")}, true},
+}};
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const CommandSpec& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::filesystem::path g_data_home;
+
+void remove_data_home() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_data_home, ignored);
+}
+
+// A device with two snapshots, an empty one, one with a corrupted index and a
+// folder without an index.
+void make_library() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-fuzz-XXXXXX").string();
+  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+  g_data_home = pattern;
+  std::atexit(remove_data_home);
+  FUZZ_CHECK(::setenv("XDG_DATA_HOME", pattern.c_str(), 1) == 0);
+
+  const std::string config = (g_data_home / "config.cfg").string();
+  std::ofstream(config) << "hostname core\ninterface Gi0/1\n description uplink\n";
+  FUZZ_CHECK(create_device("core"));
+  FUZZ_CHECK(store_snapshot("core", config, "first"));
+  std::ofstream(config) << "hostname core\ninterface Gi0/1\n description \"down\"\nip http server\n";
+  FUZZ_CHECK(store_snapshot("core", config, "second"));
+  FUZZ_CHECK(create_device("empty"));
+  FUZZ_CHECK(create_device("corrupt"));
+  const auto devices = g_data_home / "Quorvane" / "Pelmora" / "devices";
+  std::ofstream(devices / "corrupt" / "index.json") << "[{\"id\":1,";
+  std::filesystem::create_directory(devices / "no-index");
+
+  const auto listed = invoke_command("list_devices", "{}");
+  FUZZ_CHECK(listed.kind == AnswerKind::success);
+  const json rows = json::parse(listed.text);
+  FUZZ_CHECK(rows.size() == 4 && rows[0]["name"] == "core" && rows[0]["snapshots"] == 2 &&
+             rows[1]["name"] == "corrupt" && rows[2]["name"] == "empty" && rows[3]["name"] == "no-index");
+}
+
+// Reads the command's arguments the way the command does; the first refusal,
+// or nothing when every argument is there with its type.
+std::optional<std::string> read_arguments(const CommandSpec& command, const json& object) {
+  const CommandArgs args(command.name, object);
+  for (const auto& spec : command.args) {
+    if (!spec) break;
+    const auto member = object.find(spec->key);
+    if (spec->kind == ArgKind::text) {
+      const auto value = args.text(spec->key);
+      FUZZ_CHECK(value.has_value() == (member != object.end() && member->is_string()));
+      if (!value) return value.error().message;
+      FUZZ_CHECK(*value == member->get<std::string>());
+    } else {
+      const auto value = args.unsigned_id(spec->key);
+      const bool is_id = member != object.end() &&
+                         (member->is_number_unsigned() || (member->is_number_integer() && member->get<int64_t>() == 0));
+      FUZZ_CHECK(value.has_value() == is_id);
+      if (!value) return value.error().message;
+      FUZZ_CHECK(*value == member->get<uint64_t>());
+    }
+  }
+  return std::nullopt;
+}
+
+void check_answer_shape(const CommandAnswer& answer) {
+  FUZZ_CHECK(answer.kind == AnswerKind::success || answer.kind == AnswerKind::error ||
+             answer.kind == AnswerKind::rejected);
+  FUZZ_CHECK(is_valid_utf8(answer.text));  // the page only takes text
+  if (answer.kind == AnswerKind::success) {
+    FUZZ_CHECK(json::accept(answer.text));
+  } else {
+    FUZZ_CHECK(!answer.text.empty());
+  }
+}
+
+std::string no_device_message(const std::string& name) {
+  return "no device named \"" + name + "\" — add it with `pel device add " + name + "`";
+}
+
+bool is_refused_name(std::string_view name) {
+  return name.empty() || name.find_first_of(std::string_view("\\/*:?\"<>|\0", 10)) != std::string_view::npos ||
+         name.find_first_not_of('.') == std::string_view::npos;
+}
+
+// What a call that read all its arguments must answer, given the library
+// that make_library left.
+void check_library_answer(std::string_view command, const json& args, const CommandAnswer& answer) {
+  // Nothing in the fuzz run adds a device or a snapshot, so the list stays
+  // the one make_library checked.
+  static const std::string kDevices = invoke_command("list_devices", "{}").text;
+  if (command == "list_devices") {
+    FUZZ_CHECK(answer.kind == AnswerKind::success && answer.text == kDevices);
+    return;
+  }
+  const std::string device = args["device"].get<std::string>();
+  std::optional<std::string> expected_error;
+  if (device == "corrupt") {
+    expected_error = "snapshot index is corrupted";
+  } else if (is_refused_name(device)) {
+    expected_error = "device names must be simple (no path characters)";
+  } else if (device != "core" && device != "empty") {
+    expected_error = no_device_message(device);
+  } else if (command == "diff_snapshots") {
+    const uint64_t known = device == "core" ? 2 : 0;
+    for (const char* key : {"from", "to"}) {
+      const uint64_t id = args[key].get<uint64_t>();
+      if (id == 0 || id > known) {
+        expected_error = "no snapshot #" + std::to_string(id) + " for \"" + device + "\"";
+        break;
+      }
+    }
+  }
+  if (expected_error) {
+    FUZZ_CHECK(answer.kind == AnswerKind::error);
+    FUZZ_CHECK(answer.text == *expected_error);
+    return;
+  }
+  FUZZ_CHECK(answer.kind == AnswerKind::success);
+  const json value = json::parse(answer.text);
+  if (command == "list_snapshots") {
+    FUZZ_CHECK(value.is_array() && value.size() == (device == "core" ? 2u : 0u));
+  } else {
+    FUZZ_CHECK(value.is_object() && value.contains("result") && value.contains("report") && value.contains("csv"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  make_library();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const auto line_end = input.find('\n');
+  const std::string_view name = input.substr(0, line_end);
+  const std::string_view args_text = line_end == std::string_view::npos ? "{}" : input.substr(line_end + 1);
+
+  const auto parsed = parse_command_args(name, args_text);
+  const CommandSpec* command = find_command(name);
+  if (!parsed) {
+    FUZZ_CHECK(!parsed.error().message.empty());
+    const auto answer = invoke_command(name, args_text);
+    check_answer_shape(answer);
+    FUZZ_CHECK(answer.kind == AnswerKind::rejected);
+    FUZZ_CHECK(answer.text == to_utf8_lossy(parsed.error().message));
+    return 0;
+  }
+  FUZZ_CHECK(parsed->is_object());
+
+  if (command == nullptr) {
+    const auto answer = invoke_command(name, args_text);
+    check_answer_shape(answer);
+    FUZZ_CHECK(answer.kind == AnswerKind::rejected);
+    FUZZ_CHECK(answer.text == "unknown command `" + to_utf8_lossy(name) + "`");
+    return 0;
+  }
+
+  const auto refusal = read_arguments(*command, *parsed);
+  if (!refusal && !command->runs_whole) return 0;  // would touch the paths it names
+
+  const auto answer = invoke_command(name, args_text);
+  check_answer_shape(answer);
+  FUZZ_CHECK(answer.kind != AnswerKind::rejected);
+  if (refusal) {
+    FUZZ_CHECK(answer.kind == AnswerKind::error);
+    FUZZ_CHECK(answer.text == *refusal);
+    return 0;
+  }
+  check_library_answer(command->name, *parsed, answer);
+  return 0;
+}
