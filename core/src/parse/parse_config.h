@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parse/config.h"
+#include "parse/section_index.h"
 
 namespace pelmora {
 
@@ -17,9 +17,6 @@ ParsedConfig parse_config(std::string_view text);
 // True when the line, after leading trimming, starts with a volatile prefix
 // (export banners, change stamps, the NTP clock period).
 bool is_volatile(std::string_view line);
-
-// Section name -> position in the section list, kept beside the list while it is built.
-using SectionIndex = std::unordered_map<std::string, std::size_t>;
 
 // Finds the section named `name` (creating it at the end when missing) and
 // appends `line` to it when one is given.

@@ -1,0 +1,15 @@
+// Sections of the indentation-based formats (Cisco IOS and generic text).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "parse/config.h"
+
+namespace pelmora {
+
+// A margin line opens a section and the indented lines below it belong to it;
+// one-line statements of the common kinds share sections named by two words.
+std::vector<ConfigSection> indented_sections(std::string_view text);
+
+}  // namespace pelmora

@@ -1,0 +1,56 @@
+#include "parse/set_lines.h"
+
+#include <array>
+#include <utility>
+
+#include "parse/leading_words.h"
+#include "parse/line_rules.h"
+#include "parse/section_index.h"
+#include "util/text.h"
+
+namespace pelmora {
+
+void SetLineGrouper::add(std::string_view line) { add_trimmed(trim(line), nullptr); }
+
+void SetLineGrouper::add(std::string&& line) { add_trimmed(trim(line), &line); }
+
+void SetLineGrouper::add_trimmed(std::string_view trimmed, std::string* owner) {
+  if (trimmed.empty() || is_comment_line(trimmed) || has_volatile_prefix(trimmed)) return;
+  // Four slots tell "exactly three words" apart from "more than three".
+  std::array<std::string_view, 4> words;
+  const std::size_t count = leading_words(trimmed, words);
+  std::string_view name = "global";
+  if (count >= 3 && (words[0] == "set" || words[0] == "delete")) {
+    name = count == 3 ? words[1] : two_word_name(words[1], words[2], scratch_);
+  }
+  std::vector<std::string>& lines = sections_[section_for(name)].lines;
+  if (owner != nullptr && trimmed.size() == owner->size()) {
+    lines.push_back(std::move(*owner));
+  } else {
+    lines.emplace_back(trimmed);
+  }
+}
+
+std::size_t SetLineGrouper::section_for(std::string_view name) {
+  if (!has_last_section_ || sections_[last_section_].name != name) {
+    last_section_ = find_or_add_section(sections_, index_, name);
+    has_last_section_ = true;
+  }
+  return last_section_;
+}
+
+std::vector<ConfigSection> group_set_lines(const std::vector<std::string>& commands) {
+  SetLineGrouper grouper;
+  for (const std::string& command : commands) grouper.add(std::string_view(command));
+  return std::move(grouper).take();
+}
+
+std::vector<ConfigSection> group_set_text(std::string_view text) {
+  SetLineGrouper grouper;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) grouper.add(line);
+  return std::move(grouper).take();
+}
+
+}  // namespace pelmora
