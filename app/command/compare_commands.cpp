@@ -28,7 +28,11 @@ ParsedConfig parse_and_release(std::string text) { return parse_config(text); }
 // configurations are handed over, so their line texts move into the result.
 CommandReply compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
                                 const std::string& new_label) {
-  auto output = export_reports(diff_configs(std::move(old_config), std::move(new_config), old_label, new_label));
+  DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
+  // What is left of the configurations goes before the reports are built.
+  old_config = ParsedConfig();
+  new_config = ParsedConfig();
+  auto output = export_reports(std::move(result));
   if (!output) return std::move(output).error();
   return diff_output_to_json(*output);
 }
