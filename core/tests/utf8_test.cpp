@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 namespace {
@@ -167,21 +168,7 @@ std::string reference_lossy(std::string_view bytes) {
 
 std::string encode(uint32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  append_utf8(cp, out);
   return out;
 }
 
@@ -249,6 +236,34 @@ TEST(Utf8Test, EveryScalarValueIsValidAndEverySurrogateIsNot) {
   for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
     ASSERT_EQ(is_valid_utf8(encode(cp)), !surrogate) << std::hex << cp;
+  }
+}
+
+TEST(Utf8Test, AppendsEachCodePointInItsShortestForm) {
+  struct Case {
+    char32_t code_point;
+    std::string_view bytes;
+  };
+  constexpr Case kCases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x2014, "\xE2\x80\x94"},
+      {0xD800, "\xED\xA0\x80"},  // a lone surrogate is carried, not refused
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : kCases) {
+    std::string out = "x";
+    append_utf8(c.code_point, out);
+    std::string expected = "x";
+    expected += c.bytes;
+    EXPECT_EQ(out, expected) << "U+" << std::hex << static_cast<uint32_t>(c.code_point);
   }
 }
 

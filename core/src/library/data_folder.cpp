@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "util/file_ops.h"
+#include "util/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,21 +40,7 @@ void append_wide_path(const wchar_t* wide, int length, std::string& out) {
         ++i;
       }
     }
-    if (unit < 0x80) {
-      out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | (unit >> 6));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else if (unit < 0x10000) {
-      out += static_cast<char>(0xE0 | (unit >> 12));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (unit >> 18));
-      out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
+    append_utf8(unit, out);
   }
 }
 
