@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "golden/report/sample_result.h"
+#include "json_white_space.h"
 
 namespace pelmora {
 namespace {
@@ -231,29 +232,6 @@ TEST(DiffResultJson, SampleMatchesGoldenFiles) {
   EXPECT_EQ(compact, expected_compact);
 }
 
-// Drops spaces and line feeds that stand outside JSON strings.
-std::string strip_layout(std::string_view json) {
-  std::string out;
-  bool in_string = false;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (in_string) {
-      out += c;
-      if (c == '\\') {
-        out += json[++i];
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-      out += c;
-    } else if (c != ' ' && c != '\n') {
-      out += c;
-    }
-  }
-  return out;
-}
-
 TEST(DiffResultJson, LayoutsDifferOnlyInWhiteSpace) {
   DiffResult spaced = sample_result();
   // Spaces and escaped line feeds inside strings must survive the comparison.
@@ -264,7 +242,7 @@ TEST(DiffResultJson, LayoutsDifferOnlyInWhiteSpace) {
     std::string compact;
     diff_result_to_pretty_json(result, pretty);
     diff_result_to_json(result, compact);
-    EXPECT_EQ(strip_layout(pretty), compact);
+    EXPECT_EQ(strip_json_white_space(pretty), compact);
     EXPECT_NE(pretty.back(), '\n');
   }
 }

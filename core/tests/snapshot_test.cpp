@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "json_white_space.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
@@ -67,35 +68,12 @@ TEST(SnapshotTest, IndexLayoutIsExact) {
             "]");
 }
 
-// Drops the white space between tokens, keeping what stands inside strings.
-std::string without_token_white_space(std::string_view json) {
-  std::string out;
-  bool in_string = false;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (in_string) {
-      out += c;
-      if (c == '\\') {
-        out += json[++i];
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-      out += c;
-    } else if (c != ' ' && c != '\n') {
-      out += c;
-    }
-  }
-  return out;
-}
-
 TEST(SnapshotTest, CompactAndIndexFormsDifferOnlyInWhiteSpace) {
   const Snapshot snapshot{7, 1234, "a note: with \"quotes\", spaces\n and {braces}", "00007.cfg"};
   std::string compact = "[";
   snapshot_to_json(snapshot, compact);
   compact += "]";
-  EXPECT_EQ(without_token_white_space(index_to_json({snapshot})), compact);
+  EXPECT_EQ(strip_json_white_space(index_to_json({snapshot})), compact);
 }
 
 TEST(SnapshotTest, IndexReadsBackWhatWasWritten) {
