@@ -14,7 +14,7 @@ namespace pelmora {
 enum class LineKind : uint8_t { same, added, removed };
 enum class SectionStatus : uint8_t { added, removed, modified, unchanged };
 
-std::string_view line_kind_word(LineKind kind);           // "same", "added", "removed"
+std::string_view line_kind_word(LineKind kind);              // "same", "added", "removed"
 std::string_view section_status_word(SectionStatus status);  // "added", "removed", "modified", "unchanged"
 
 struct DiffLine {
