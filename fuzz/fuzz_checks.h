@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <string_view>
+
+#include "json_white_space.h"
 
 #define FUZZ_CHECK(condition)                                                             \
   do {                                                                                    \
@@ -14,30 +14,3 @@
       std::abort();                                                                       \
     }                                                                                     \
   } while (false)
-
-namespace pelmora::fuzz {
-
-// Removes JSON white space outside strings.
-inline std::string strip_json_white_space(std::string_view json) {
-  std::string out;
-  out.reserve(json.size());
-  bool in_string = false;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (in_string) {
-      out += c;
-      if (c == '\\' && i + 1 < json.size()) {
-        out += json[++i];
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-    if (c == '"') in_string = true;
-    out += c;
-  }
-  return out;
-}
-
-}  // namespace pelmora::fuzz

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pelmora::snapshot_to_json((*snapshots)[i], compact);
   }
   compact += ']';
-  FUZZ_CHECK(pelmora::fuzz::strip_json_white_space(written) == compact);
+  FUZZ_CHECK(pelmora::strip_json_white_space(written) == compact);
   return 0;
 }

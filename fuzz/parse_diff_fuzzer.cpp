@@ -125,7 +125,7 @@ void check_json(const DiffResult& result) {
   std::string compact, pretty;
   diff_result_to_json(result, compact);
   diff_result_to_pretty_json(result, pretty);
-  FUZZ_CHECK(fuzz::strip_json_white_space(pretty) == compact);
+  FUZZ_CHECK(strip_json_white_space(pretty) == compact);
   const auto document = nlohmann::json::parse(compact);  // throws, and so aborts, on bad JSON
   FUZZ_CHECK(nlohmann::json::parse(pretty) == document);
   FUZZ_CHECK(document["old_label"].get<std::string>() == result.old_label);
