@@ -12,25 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "temp_data_folder.h"
 
 namespace pelmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 using namespace std::string_literals;
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void write_bytes(const std::string& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 std::set<std::string> names_in(const std::string& folder) {
   std::set<std::string> names;

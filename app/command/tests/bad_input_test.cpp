@@ -3,11 +3,8 @@
 // indexes and very large exports. Each bad input gets one clear message and
 // leaves the data folder as it was; each large one compares without error.
 // Most cases run pelmora-dispatch as a child, with its own XDG_DATA_HOME.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "invoke.h"
+#include "temp_data_folder.h"
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
-
-extern char** environ;
 
 namespace pelmora {
 namespace {
@@ -34,21 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::string_literals;
+using testing::ChildRun;
+using testing::environment_with;
 using testing::read_bytes;
+using testing::run_child;
 using testing::TempFolder;
 using testing::write_bytes;
+using testing_support::ScopedEnvironmentVariable;
 
 constexpr const char* kDispatch = PELMORA_DISPATCH_PATH;
 constexpr const char* kBadName = "device names must be simple (no path characters)";
 constexpr const char* kCorrupted = "snapshot index is corrupted";
 
 const std::string kConfig = "hostname edge1\ninterface Gi0/1\n description uplink\n";
-
-struct ChildRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
 
 // Every file and folder under `root`, by relative path, with the bytes of each file.
 std::map<std::string, std::string> tree_of(const fs::path& root) {
@@ -68,28 +63,6 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return text;
 }
 
-// Points this process's XDG_DATA_HOME at `home` for its lifetime, for the
-// calls made in-process.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const fs::path& home) {
-    if (const char* value = std::getenv("XDG_DATA_HOME")) saved_ = value;
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-  }
-  ScopedDataHome(const ScopedDataHome&) = delete;
-  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-  ~ScopedDataHome() {
-    if (saved_) {
-      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 // Through the pelmora-dispatch child, or straight into invoke_command where a
 // long table of cases would spend its time starting processes.
 enum class Route { dispatch, in_process };
@@ -100,7 +73,8 @@ class BadInput : public ::testing::Test {
   // the text on one line.
   ChildRun call(Route route, const std::string& name, const std::string& args) {
     if (route == Route::dispatch) return run(name, args);
-    const ScopedDataHome data_home(home_.path());
+    ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
+    data_home.set(home_.path().string());
     const CommandAnswer answer = invoke_command(name, args);
     switch (answer.kind) {
       case AnswerKind::success:
@@ -114,36 +88,10 @@ class BadInput : public ::testing::Test {
   }
 
   ChildRun run(const std::string& name, const std::string& args) {
-    std::vector<std::string> words = {kDispatch, name, args};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env_words = {"XDG_DATA_HOME=" + home_.path().string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (!std::string_view(*entry).starts_with("XDG_DATA_HOME=")) env_words.emplace_back(*entry);
-    }
-    std::vector<char*> env;
-    for (std::string& word : env_words) env.push_back(word.data());
-    env.push_back(nullptr);
-
-    const std::string out_path = io_ / "stdout";
-    const std::string err_path = io_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kDispatch, &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << kDispatch << ": " << std::strerror(spawned);
-      return ChildRun{-1, "", ""};
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ChildRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out_path), read_bytes(err_path)};
+    ChildRun result =
+        run_child({kDispatch, name, args}, environment_with({"XDG_DATA_HOME=" + home_.path().string()}), io_.path());
+    if (result.exit_code < 0) ADD_FAILURE() << "pelmora-dispatch did not run: " << result.err;
+    return result;
   }
 
   // The call fails with exactly `message` on one line and changes nothing
@@ -443,7 +391,8 @@ TEST_F(BadInput, JunosNestedAMillionLevelsDeepCompares) {
 
 TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   TempFolder home, io;
-  const ScopedDataHome data_home(home.path());
+  ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
+  data_home.set(home.path().string());
   // One run folder for every attempt.
   set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1000)); });
   const std::string old_path = io / "old.cfg";

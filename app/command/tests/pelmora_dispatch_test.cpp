@@ -1,10 +1,6 @@
 // Drives pelmora-dispatch as a child process, the way a script would, with its
 // data folder in a fresh temporary XDG_DATA_HOME.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_folder.h"
-
-extern char** environ;
 
 namespace pelmora {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using testing::ChildRun;
 using testing::read_bytes;
+using testing::run_child;
 using testing::TempFolder;
 using testing::write_bytes;
 
@@ -39,12 +36,6 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
-
-struct ChildRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
 
 std::string fixture(std::string_view name) { return (kFixtures / name).string(); }
 
@@ -80,33 +71,11 @@ class Dispatch : public ::testing::Test {
     std::vector<std::string> argv_words = prefix;
     argv_words.push_back(kDispatch);
     argv_words.insert(argv_words.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : argv_words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env_words =
-        child_environment(home_.path(), prefix.empty() ? Preload::none : Preload::faketime);
-    std::vector<char*> env;
-    for (std::string& word : env_words) env.push_back(word.data());
-    env.push_back(nullptr);
-
-    const std::string out_path = io_ / "stdout";
-    const std::string err_path = io_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
-      return ChildRun{-1, "", ""};
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ChildRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out_path), read_bytes(err_path)};
+    ChildRun result =
+        run_child(std::move(argv_words),
+                  child_environment(home_.path(), prefix.empty() ? Preload::none : Preload::faketime), io_.path());
+    if (result.exit_code < 0) ADD_FAILURE() << "pelmora-dispatch did not run: " << result.err;
+    return result;
   }
 
   ChildRun run(std::string name, std::string args = "{}", const std::vector<std::string>& prefix = {}) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_bytes.h"
+
 namespace pelmora::testing {
 
 class TempFolder {
@@ -32,15 +34,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-inline void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-}
-
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 
 }  // namespace pelmora::testing
