@@ -96,6 +96,51 @@ TEST(AppendJsonString, CopiesEveryOtherByteUnchanged) {
   }
 }
 
+// Long texts are scanned a word at a time; every byte must still be found
+// wherever it stands in a word, and next to every other kind of byte.
+TEST(AppendJsonString, FindsEachByteAtEveryPositionOfALongText) {
+  const auto byte_by_byte = [](std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (c == '\b') {
+        out += "\\b";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\f') {
+        out += "\\f";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (byte < 0x20) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xf];
+      } else {
+        out += c;
+      }
+    }
+    return out + "\"";
+  };
+  for (const char background : {'a', '\x80', '\xff', ' ', '!'}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (std::size_t position = 0; position < 19; ++position) {
+        std::string text(19, background);
+        text[position] = static_cast<char>(byte);
+        std::string out;
+        append_json_string(text, out);
+        ASSERT_EQ(out, byte_by_byte(text)) << "byte " << byte << " at " << position << " among "
+                                           << static_cast<int>(static_cast<unsigned char>(background));
+      }
+    }
+  }
+}
+
 TEST(AppendJsonString, AppendsToWhatTheBufferHolds) {
   std::string out = "[";
   append_json_string("a", out);

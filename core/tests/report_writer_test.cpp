@@ -91,6 +91,30 @@ TEST(HtmlEscape, ReplacesTheFourMarkupCharacters) {
   for (const auto& c : cases) EXPECT_EQ(html_escape(c.input), c.expected) << c.desc;
 }
 
+// Long texts are scanned a word at a time; each markup character must still
+// be found wherever it stands.
+TEST(HtmlEscape, FindsEachByteAtEveryPositionOfALongText) {
+  const auto four_passes = [](std::string text) {
+    const std::pair<std::string_view, std::string_view> kPasses[] = {
+        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}};
+    for (const auto& [from, to] : kPasses) {
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+      }
+    }
+    return text;
+  };
+  for (const char background : {'a', '\x80', '\xff', '%', '='}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (std::size_t position = 0; position < 19; ++position) {
+        std::string text(19, background);
+        text[position] = static_cast<char>(byte);
+        ASSERT_EQ(html_escape(text), four_passes(text)) << "byte " << byte << " at " << position;
+      }
+    }
+  }
+}
+
 TEST(ReportHtml, VerdictFollowsHighFindingsThenChangedSections) {
   struct Case {
     const char* desc;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "parse/config.h"
 
@@ -57,6 +58,37 @@ class JsonEmitter {
 
   // Starts one array element.
   void element() { next_item(); }
+
+  // The elements of a lines array, exactly as element() and emit_line would
+  // write them, but with each line's fixed part made once per array and
+  // appended whole: the lines are most of every document.
+  void diff_line_elements(const std::vector<DiffLine>& lines) {
+    if (lines.empty()) return;
+    std::string heads[3];
+    for (const LineKind kind : {LineKind::same, LineKind::added, LineKind::removed}) {
+      std::string& head = heads[static_cast<int>(kind)];
+      JsonEmitter part(head, layout_);
+      part.depth_ = depth_;
+      part.line_break();
+      part.begin_object();
+      part.key("kind");
+      part.string_value(line_kind_word(kind));
+      part.key("text");
+    }
+    std::string tail;
+    JsonEmitter part(tail, layout_);
+    part.depth_ = depth_ + 1;
+    part.container_has_items_ = true;
+    part.end_object();
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) out_ += ',';
+      out_ += heads[static_cast<int>(lines[i].kind)];
+      append_json_string(lines[i].text, out_);
+      out_ += tail;
+    }
+    container_has_items_ = true;
+  }
 
   void string_value(std::string_view text) { append_json_string(text, out_); }
   void unsigned_value(uint64_t value) { append_integer(value, out_); }
@@ -114,10 +146,7 @@ void emit_section(JsonEmitter& json, const SectionDiff& section) {
   json.string_value(section_status_word(section.status));
   json.key("lines");
   json.begin_array();
-  for (const DiffLine& line : section.lines) {
-    json.element();
-    emit_line(json, line);
-  }
+  json.diff_line_elements(section.lines);
   json.end_array();
   json.key("added");
   json.unsigned_value(section.added);
@@ -215,6 +244,27 @@ std::size_t estimated_size(const DiffResult& result, Layout layout) {
   return size;
 }
 
+// Skips whole 8-byte words from `from` that hold no byte needing an escape
+// (a control byte, a double quote or a backslash): nearly every line of a
+// configuration is copied in one piece after a few such steps.
+std::size_t skip_plain_words(std::string_view text, std::size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  while (from + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    // A byte below 0x20, or equal to '"' or '\\', sets its high bit here;
+    // bytes of 0x80 and above are masked out, since they never need escaping.
+    const uint64_t below_space = (word - kOnes * 0x20) & ~word;
+    const uint64_t quote = word ^ (kOnes * '"');
+    const uint64_t backslash = word ^ (kOnes * '\\');
+    const uint64_t hits = (below_space | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHighs;
+    if (hits != 0) return from;
+    from += 8;
+  }
+  return from;
+}
+
 }  // namespace
 
 void append_json_string(std::string_view text, std::string& out) {
@@ -222,6 +272,8 @@ void append_json_string(std::string_view text, std::string& out) {
   out += '"';
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i = skip_plain_words(text, i);
+    if (i == text.size()) break;
     const char escape = kEscapeTable[static_cast<unsigned char>(text[i])];
     if (escape == 0) continue;
     out.append(text.data() + run_start, i - run_start);

@@ -2,6 +2,7 @@
 // text that comes from a configuration or a label escaped.
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -143,9 +144,29 @@ void append_number(uint64_t value, std::string& out) {
 
 // One pass gives the same text as the four passes "&", "<", ">", '"' in turn:
 // no entity that a pass inserts holds a character that a later pass replaces.
+// Skips whole 8-byte words from `from` that hold none of the four markup
+// characters, so a line without markup is copied in one piece.
+std::size_t skip_plain_words(std::string_view text, std::size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const auto has_byte = [](uint64_t word, char byte) {
+    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+    return (x - kOnes) & ~x & kHighs;
+  };
+  while (from + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    if ((has_byte(word, '&') | has_byte(word, '<') | has_byte(word, '>') | has_byte(word, '"')) != 0) return from;
+    from += 8;
+  }
+  return from;
+}
+
 void append_html_escaped(std::string_view text, std::string& out) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i = skip_plain_words(text, i);
+    if (i == text.size()) break;
     std::string_view entity;
     switch (text[i]) {
       case '&':
