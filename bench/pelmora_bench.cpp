@@ -28,6 +28,7 @@ void BM_ParseConfig(benchmark::State& state, ExportKind kind) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// The comparison of configurations it only reads, so every line text is copied.
 void BM_DiffConfigs(benchmark::State& state, ExportKind kind) {
   const auto& pair = export_pair(kind);
   const auto old_config = pelmora::parse_config(pair.old_text);
@@ -35,6 +36,8 @@ void BM_DiffConfigs(benchmark::State& state, ExportKind kind) {
   for (auto _ : state) benchmark::DoNotOptimize(pelmora::diff_configs(old_config, new_config, "old", "new"));
 }
 
+// Both parses and the comparison as the commands run them: the parsed
+// configurations are handed over, so their line texts move into the result.
 void BM_ParseAndDiff(benchmark::State& state, ExportKind kind) {
   const auto& pair = export_pair(kind);
   for (auto _ : state) {
@@ -65,6 +68,8 @@ BENCHMARK_CAPTURE(BM_DiffConfigs, ios, ExportKind::cisco_ios)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_DiffConfigs, junos_set, ExportKind::junos_set)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DiffConfigs, junos_hier, ExportKind::junos_hierarchical)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseAndDiff, ios, ExportKind::cisco_ios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAndDiff, junos_set, ExportKind::junos_set)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseAndDiff, junos_hier, ExportKind::junos_hierarchical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
