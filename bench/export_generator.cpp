@@ -1,6 +1,7 @@
 #include "export_generator.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace pelmora::bench {
@@ -168,15 +169,29 @@ struct JunosNode {
   std::string name;  // a leaf statement when children is empty and is_leaf
   bool is_leaf = false;
   std::vector<JunosNode> children;
+  std::unordered_map<std::string, std::size_t> index;
 
+  // Finds or adds the child block `child_name`. Every block is added here, so
+  // a name missing from the index is new; edits that move or erase children
+  // leave positions stale, so every hit is checked.
   JunosNode& child(const std::string& child_name) {
-    for (auto& c : children) {
-      if (!c.is_leaf && c.name == child_name) return c;
+    const auto hint = index.find(child_name);
+    if (hint != index.end() && hint->second < children.size() && !children[hint->second].is_leaf &&
+        children[hint->second].name == child_name) {
+      return children[hint->second];
     }
-    children.push_back({child_name, false, {}});
+    for (std::size_t i = 0; hint != index.end() && i < children.size(); ++i) {
+      if (!children[i].is_leaf && children[i].name == child_name) {
+        hint->second = i;
+        return children[i];
+      }
+    }
+    index[child_name] = children.size();
+    children.push_back({child_name, false, {}, {}});
     return children.back();
   }
-  void leaf(std::string statement) { children.push_back({std::move(statement), true, {}}); }
+
+  void leaf(std::string statement) { children.push_back({std::move(statement), true, {}, {}}); }
 };
 
 JunosNode build_junos(double scale, Random& random) {
