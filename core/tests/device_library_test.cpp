@@ -110,6 +110,20 @@ TEST_F(DeviceLibraryTest, CreateRefusesAnythingAlreadyAtTheDevicePath) {
   EXPECT_EQ(read_bytes(folder_.data_folder() + "/devices/plain"), "not a folder");
 }
 
+// When the device folder's attributes cannot be read it counts as absent;
+// the index inside it must still never be replaced by an empty one.
+TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
+  ASSERT_TRUE(create_device("core 1"));
+  write_bytes(index_file("core 1"), "[[1,2,\"kept\",\"00001.cfg\"]]");
+  file_ops_testing::fail_call(1, EACCES);  // the look at the device folder
+  auto again = create_device("core 1");
+  file_ops_testing::fail_call(0, 0);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
+  EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
+}
+
 TEST_F(DeviceLibraryTest, BadNamesTouchNothing) {
   const std::string config = config_file("a.cfg", "hostname a\n");
   const std::string names[] = {"",    "a/b",     "a\\b", "c:x", "x?",   "*",     "<a>",
@@ -462,7 +476,7 @@ TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
   const std::size_t calls = file_ops_testing::calls_made();
   ASSERT_GT(calls, 2u);
   for (std::size_t n = 1; n <= calls; ++n) {
-    const std::string device = "d" + std::to_string(n);
+    const std::string device = std::string("d").append(std::to_string(n));
     file_ops_testing::fail_call(n, EIO);
     auto created = create_device(device);
     file_ops_testing::fail_call(0, 0);
@@ -492,7 +506,7 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
   const Snapshot first{1, 1000, "first", "00001.cfg"};
   const Snapshot second{2, 1000, "second", "00002.cfg"};
   for (std::size_t n = 1; n <= calls; ++n) {
-    const std::string device = "d" + std::to_string(n);
+    const std::string device = std::string("d").append(std::to_string(n));
     ASSERT_TRUE(create_device(device));
     ASSERT_TRUE(store_snapshot(device, config, "first"));
     const std::string index_before = read_bytes(index_file(device));

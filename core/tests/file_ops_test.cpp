@@ -150,6 +150,18 @@ TEST_F(FileOpsTest, WriteFileAtomicReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(missing_folder.error().message, "No such file or directory (os error 2)");
 }
 
+TEST_F(FileOpsTest, WriteFileAtomicCanKeepAnExistingFile) {
+  const std::string index = path("index.json");
+  ASSERT_TRUE(write_file_atomic(index, "[]", ExistingFile::keep));
+  EXPECT_EQ(read_bytes(index), "[]");
+
+  const auto second = write_file_atomic(index, "[1]", ExistingFile::keep);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message, "File exists (os error 17)");
+  EXPECT_EQ(read_bytes(index), "[]");
+  EXPECT_EQ(names_in(folder_.root()), std::set<std::string>{"index.json"});
+}
+
 TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
   file_ops_testing::fail_call(0, 0);
   ASSERT_TRUE(write_file_atomic(path("counted.json"), "x"));

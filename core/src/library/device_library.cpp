@@ -1,6 +1,7 @@
 #include "library/device_library.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_set>
 
 #include "library/data_folder.h"
@@ -67,11 +68,17 @@ bool is_plain_file_name(std::string_view file) {
 Result<void> create_device(std::string_view name) {
   auto device = device_dir(name);
   if (!device) return std::move(device).error();
-  if (path_exists(*device)) return make_error("device \"" + std::string(name) + "\" already exists");
+  const auto already_exists = [&] { return make_error("device \"" + std::string(name) + "\" already exists"); };
+  if (path_exists(*device)) return already_exists();
   PELMORA_TRY_VOID(create_directories(*device));
   auto index = index_path(name);
   if (!index) return std::move(index).error();
-  return write_file_atomic(*index, "[]");
+  // The folder may only have looked absent (its attributes could not be
+  // read): an index found now is an existing device's, and must not be
+  // replaced by an empty one.
+  auto written = write_file_atomic(*index, "[]", ExistingFile::keep);
+  if (!written && written.error().message == system_error_text(EEXIST)) return already_exists();
+  return written;
 }
 
 Result<std::vector<Snapshot>> load_index(std::string_view name) {

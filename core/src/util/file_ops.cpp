@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -91,6 +92,19 @@ Result<void> flush(int fd) {
   return {};
 }
 
+// Renames `from` to `to`; with ExistingFile::keep an existing `to` makes it
+// fail with EEXIST instead of being replaced. Sets errno on failure.
+bool rename_into_place(const std::string& from, const std::string& to, ExistingFile existing) {
+  if (existing == ExistingFile::replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a hard link refuses an
+  // existing name just the same.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 std::string parent_folder(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -164,7 +178,7 @@ Result<void> write_file(const std::string& path, std::string_view data) {
   return {};
 }
 
-Result<void> write_file_atomic(const std::string& path, std::string_view data) {
+Result<void> write_file_atomic(const std::string& path, std::string_view data, ExistingFile existing) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
   FileDescriptor fd(open_checked(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
@@ -175,7 +189,7 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data) {
   if (written) {
     if (const int err = injected_failure()) {
       written = system_error(err);
-    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    } else if (!rename_into_place(temp, path, existing)) {
       written = system_error(errno);
     }
   }

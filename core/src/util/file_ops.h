@@ -33,10 +33,17 @@ Result<std::string> read_file_text(const std::string& path);
 // Creates or truncates the file and writes `data` whole.
 Result<void> write_file(const std::string& path, std::string_view data);
 
-// Replaces the file atomically: a temporary file in the same folder is
-// written, flushed, renamed over `path`, and the folder is flushed. On failure
+// What write_file_atomic does when a file already stands at the path.
+enum class ExistingFile {
+  replace,  // the new content takes its place
+  keep,     // the write fails with EEXIST and the old file stays as it was
+};
+
+// Writes the file atomically: a temporary file in the same folder is
+// written, flushed, renamed to `path`, and the folder is flushed. On failure
 // the old file is untouched and the temporary file is removed.
-Result<void> write_file_atomic(const std::string& path, std::string_view data);
+Result<void> write_file_atomic(const std::string& path, std::string_view data,
+                               ExistingFile existing = ExistingFile::replace);
 
 // Creates the folder and every missing parent; existing folders are fine.
 Result<void> create_directories(const std::string& path);
