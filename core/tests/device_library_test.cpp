@@ -347,8 +347,7 @@ TEST_F(DeviceLibraryTest, UnreadableConfigurationLeavesNothingBehind) {
   }
   EXPECT_EQ(calls, 0) << "the clock is read only once the configuration is in hand";
   EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
-  const std::set<std::string> expected = {"index.json", ".lock"};
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), expected);
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
 }
 
 TEST_F(DeviceLibraryTest, ClockIsReadBeforeAnythingIsWritten) {

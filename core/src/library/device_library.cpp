@@ -92,16 +92,18 @@ Result<Snapshot> store_snapshot(std::string_view name, const std::string& config
   if (!index) return std::move(index).error();
   auto device = device_dir(name);
   if (!device) return std::move(device).error();
-  // Looked at before the lock is taken, so no lock file appears in a folder
-  // that is not a device.
-  if (!path_exists(*index)) return make_error(no_device_message(name));
-  auto lock = lock_file(join_path(*device, kLockFileName));
-  if (!lock) return std::move(lock).error();
-
   auto entries = load_index_at(name, *index);
   if (!entries) return std::move(entries).error();
   auto content = read_file_text(config_path);
   if (!content) return wrap_error("cannot read " + config_path, std::move(content).error());
+
+  // The lock is taken only once both reads succeeded, so a failed store
+  // leaves nothing behind, not even the lock file. Another process may have
+  // stored a snapshot meanwhile, so the index is read again under the lock.
+  auto lock = lock_file(join_path(*device, kLockFileName));
+  if (!lock) return std::move(lock).error();
+  entries = load_index_at(name, *index);
+  if (!entries) return std::move(entries).error();
 
   Snapshot snapshot;
   snapshot.id = next_snapshot_id(*entries);
