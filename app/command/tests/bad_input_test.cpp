@@ -296,7 +296,6 @@ TEST_F(BadInput, CorruptedIndexIsReportedAndLeftAlone) {
     fs::create_directories(devices() / name);
     write_bytes(devices() / name / "index.json", cases[i].index);
     write_bytes(devices() / name / "00001.cfg", kConfig);
-    write_bytes(devices() / name / ".lock", "");
     listed.push_back(json{{"name", name}, {"snapshots", 0}, {"last_unix", 0}});
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
