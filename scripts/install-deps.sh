@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri webkit2gtk-driver x11-utils
-  nodejs imagemagick faketime time
+  nodejs faketime time
 )
 
 missing=()
