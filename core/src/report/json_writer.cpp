@@ -1,11 +1,11 @@
 #include "report/json_writer.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 
 #include "parse/config.h"
+#include "util/byte_words.h"
+#include "util/decimal.h"
 
 namespace pelmora {
 namespace {
@@ -29,13 +29,6 @@ constexpr std::array<char, 256> make_escape_table() {
 constexpr std::array<char, 256> kEscapeTable = make_escape_table();
 
 enum class Layout { compact, pretty };
-
-template <typename Integer>
-void append_integer(Integer value, std::string& out) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
 
 // Streams objects and arrays in either layout. Keys are fixed ASCII words,
 // so they are written without escaping.
@@ -91,8 +84,8 @@ class JsonEmitter {
   }
 
   void string_value(std::string_view text) { append_json_string(text, out_); }
-  void unsigned_value(uint64_t value) { append_integer(value, out_); }
-  void signed_value(int64_t value) { append_integer(value, out_); }
+  void unsigned_value(uint64_t value) { append_decimal(value, out_); }
+  void signed_value(int64_t value) { append_decimal(value, out_); }
   void bool_value(bool value) { out_ += value ? std::string_view("true") : std::string_view("false"); }
 
  private:
@@ -248,21 +241,9 @@ std::size_t estimated_size(const DiffResult& result, Layout layout) {
 // (a control byte, a double quote or a backslash): nearly every line of a
 // configuration is copied in one piece after a few such steps.
 std::size_t skip_plain_words(std::string_view text, std::size_t from) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  while (from + 8 <= text.size()) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + from, sizeof word);
-    // A byte below 0x20, or equal to '"' or '\\', sets its high bit here;
-    // bytes of 0x80 and above are masked out, since they never need escaping.
-    const uint64_t below_space = (word - kOnes * 0x20) & ~word;
-    const uint64_t quote = word ^ (kOnes * '"');
-    const uint64_t backslash = word ^ (kOnes * '\\');
-    const uint64_t hits = (below_space | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHighs;
-    if (hits != 0) return from;
-    from += 8;
-  }
-  return from;
+  using namespace byte_words;
+  return skip_words_without(
+      text, from, [](uint64_t word) { return holding_below(word, 0x20) | holding(word, '"') | holding(word, '\\'); });
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The self-contained report page: fixed markup and style sheet, with every
 // text that comes from a configuration or a label escaped.
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "report/report_writer.h"
+#include "util/byte_words.h"
+#include "util/decimal.h"
 
 namespace pelmora {
 namespace {
@@ -136,32 +136,17 @@ std::string_view status_tag(SectionStatus status) {
   return "";
 }
 
-void append_number(uint64_t value, std::string& out) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
+// Skips whole 8-byte words from `from` that hold none of the four markup
+// characters, so a line without markup is copied in one piece.
+std::size_t skip_plain_words(std::string_view text, std::size_t from) {
+  using namespace byte_words;
+  return skip_words_without(text, from, [](uint64_t word) {
+    return holding(word, '&') | holding(word, '<') | holding(word, '>') | holding(word, '"');
+  });
 }
 
 // One pass gives the same text as the four passes "&", "<", ">", '"' in turn:
 // no entity that a pass inserts holds a character that a later pass replaces.
-// Skips whole 8-byte words from `from` that hold none of the four markup
-// characters, so a line without markup is copied in one piece.
-std::size_t skip_plain_words(std::string_view text, std::size_t from) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  const auto has_byte = [](uint64_t word, char byte) {
-    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
-    return (x - kOnes) & ~x & kHighs;
-  };
-  while (from + 8 <= text.size()) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + from, sizeof word);
-    if ((has_byte(word, '&') | has_byte(word, '<') | has_byte(word, '>') | has_byte(word, '"')) != 0) return from;
-    from += 8;
-  }
-  return from;
-}
-
 void append_html_escaped(std::string_view text, std::string& out) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -226,10 +211,10 @@ void append_section_item(const SectionDiff& section, std::string& out) {
   out += status_tag(section.status);
   if (section.reordered) out += "<span class=\"tag warn\">reordered</span>";
   out += " <span class=\"cnt\">+";
-  append_number(section.added, out);
+  append_decimal(section.added, out);
   out += " ";
   out += kMinusSign;
-  append_number(section.removed, out);
+  append_decimal(section.removed, out);
   out += "</span></summary><div class=\"code\">";
   for (const DiffLine& line : section.lines) {
     const LineLook look = line_look(line.kind);
@@ -289,16 +274,16 @@ std::string build_report_html(const DiffResult& result) {
   html += " \u00B7 ";
   html += format_label(result.format);
   html += "</p>\n  <div class=\"cards\">\n    <div class=\"card\"><b>";
-  append_number(counts.sections_changed, html);
+  append_decimal(counts.sections_changed, html);
   html += "</b><span>sections changed</span></div>\n    <div class=\"card\"><b style=\"color:#2E7D4F\">+";
-  append_number(counts.lines_added, html);
+  append_decimal(counts.lines_added, html);
   html += "</b><span>lines added</span></div>\n    <div class=\"card\"><b style=\"color:#B3401F\">";
   html += kMinusSign;
-  append_number(counts.lines_removed, html);
+  append_decimal(counts.lines_removed, html);
   html += "</b><span>lines removed</span></div>\n    <div class=\"card\"><b style=\"color:#B3401F\">";
-  append_number(counts.findings_high, html);
+  append_decimal(counts.findings_high, html);
   html += "</b><span>high findings</span></div>\n    <div class=\"card\"><b style=\"color:#9A6B34\">";
-  append_number(counts.findings_medium, html);
+  append_decimal(counts.findings_medium, html);
   html += "</b><span>medium findings</span></div>\n  </div>\n  ";
   append_findings_block(result.findings, html);
   html += "\n  <h2>Changed sections</h2>\n  ";
