@@ -190,8 +190,7 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     std::shuffle(big.begin(), big.end(), rng);
     new_sections.push_back({"big", big});
 
-    // Handing the configurations over moves their texts into the result; it
-    // must give exactly what reading them gives.
+    // Copies handed over and temporaries handed over must give one result.
     const ParsedConfig old_config = config(old_sections);
     const ParsedConfig new_config = config(new_sections);
     DiffResult read_only = diff_configs(old_config, new_config, "a", "b");
