@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "section_line_comparer.h"
 #include "util/clock.h"
 
 namespace pelmora {
@@ -199,11 +200,12 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     ASSERT_EQ(read_only, result) << "round " << round;
     ASSERT_EQ(result.sections.size(), old_sections.size());
     for (size_t k = 0; k < old_sections.size(); ++k) {
+      SectionLineComparer alone;
       const Lines& old_lines = old_sections[k].lines;
       const Lines& new_lines = new_sections[k].lines;
       const SectionDiff& section = result.sections[k];
-      ASSERT_EQ(section.lines, diff_lines(old_lines, new_lines)) << "round " << round << " section " << k;
-      ASSERT_EQ(section.reordered, is_reordered(old_lines, new_lines)) << "round " << round << " section " << k;
+      ASSERT_EQ(section.lines, alone.diff(old_lines, new_lines)) << "round " << round << " section " << k;
+      ASSERT_EQ(section.reordered, alone.reordered(old_lines, new_lines)) << "round " << round << " section " << k;
     }
   }
 }

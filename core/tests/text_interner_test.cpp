@@ -17,6 +17,17 @@ TEST(TextInterner, EqualBytesShareAnIdInOrderOfFirstSight) {
   EXPECT_EQ(interner.size(), 6u);
 }
 
+TEST(TextInterner, InternAllReplacesTheIdsPositionForPosition) {
+  TextInterner interner;
+  std::vector<uint32_t> ids = {7, 7, 7, 7, 7};
+  interner.intern_all(std::vector<std::string>{"x", "y", "x"}, ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0, 1, 0}));
+  interner.intern_all(std::vector<std::string>{"y", "z"}, ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2}));
+  interner.intern_all(std::vector<std::string>{}, ids);
+  EXPECT_TRUE(ids.empty());
+}
+
 TEST(TextInterner, IdsSurviveGrowth) {
   std::vector<std::string> texts;
   for (int k = 0; k < 50'000; ++k) texts.push_back("permit host 10." + std::to_string(k));

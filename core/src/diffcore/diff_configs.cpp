@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "diffcore/line_differ.h"
+#include "diffcore/diff_lines.h"
 #include "diffcore/risk_rules.h"
 #include "diffcore/text_interner.h"
 #include "util/clock.h"
@@ -53,8 +53,8 @@ std::vector<DiffLine> lines_of_kind(std::vector<std::string>& texts, LineKind ki
   return lines;
 }
 
-// Compares the sections of every name. The interner and the differ keep their
-// scratch space from one section to the next, so a section allocates little
+// Compares the sections of every name. The interner and the line diff keep
+// their scratch space from one section to the next, so a section allocates little
 // beyond its own output.
 class SectionComparer {
  public:
@@ -92,23 +92,17 @@ class SectionComparer {
     // Ids only need to agree within one section; a fresh small table per
     // section stays in cache where one table for the whole comparison would not.
     interner_.reset(old_lines.size() + new_lines.size());
-    intern_into(old_lines, old_ids_);
-    intern_into(new_lines, new_ids_);
-    differ_.diff({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), section.lines);
-    section.reordered = differ_.is_reordered(old_ids_, new_ids_, interner_.size());
+    interner_.intern_all(old_lines, old_ids_);
+    interner_.intern_all(new_lines, new_ids_);
+    diff_lines({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), scratch_, section.lines);
+    section.reordered = is_reordered(old_ids_, new_ids_, interner_.size(), scratch_);
     bool changed = section.reordered;
     for (const DiffLine& line : section.lines) changed = changed || line.kind != LineKind::same;
     section.status = changed ? SectionStatus::modified : SectionStatus::unchanged;
   }
 
-  void intern_into(const std::vector<std::string>& lines, std::vector<uint32_t>& ids) {
-    ids.clear();
-    ids.reserve(lines.size());
-    for (const std::string& line : lines) ids.push_back(interner_.intern(line));
-  }
-
   TextInterner interner_;
-  LineDiffer differ_;
+  LineDiffScratch scratch_;
   std::vector<uint32_t> old_ids_;
   std::vector<uint32_t> new_ids_;
 };
