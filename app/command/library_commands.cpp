@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "device_list.h"
 #include "json_array.h"
 #include "library/device_library.h"
+#include "library/device_list.h"
 #include "library/snapshot.h"
 #include "util/text.h"
 
