@@ -18,13 +18,16 @@ TEST(TextInterner, EqualBytesShareAnIdInOrderOfFirstSight) {
 }
 
 TEST(TextInterner, InternAllReplacesTheIdsPositionForPosition) {
+  // The interner keeps views of the texts, so they outlive it.
+  const std::vector<std::string> first = {"x", "y", "x"};
+  const std::vector<std::string> second = {"y", "z"};
   TextInterner interner;
   std::vector<uint32_t> ids = {7, 7, 7, 7, 7};
-  interner.intern_all(std::vector<std::string>{"x", "y", "x"}, ids);
+  interner.intern_all(first, ids);
   EXPECT_EQ(ids, (std::vector<uint32_t>{0, 1, 0}));
-  interner.intern_all(std::vector<std::string>{"y", "z"}, ids);
+  interner.intern_all(second, ids);
   EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2}));
-  interner.intern_all(std::vector<std::string>{}, ids);
+  interner.intern_all({}, ids);
   EXPECT_TRUE(ids.empty());
 }
 
