@@ -108,13 +108,11 @@ Result<Arguments> read_arguments(std::string_view command, std::span<const Argum
   Arguments arguments;
   for (const ArgumentSpec& spec : specs) {
     if (spec.type == ArgumentType::text) {
-      auto value = reader.text(spec.key);
-      if (!value) return std::move(value).error();
-      arguments.values_.emplace_back(spec.key, std::move(*value));
+      PELMORA_TRY(auto value, reader.text(spec.key));
+      arguments.values_.emplace_back(spec.key, std::move(value));
     } else {
-      auto value = reader.unsigned_id(spec.key);
-      if (!value) return std::move(value).error();
-      arguments.values_.emplace_back(spec.key, *value);
+      PELMORA_TRY(const uint64_t value, reader.unsigned_id(spec.key));
+      arguments.values_.emplace_back(spec.key, value);
     }
   }
   return arguments;

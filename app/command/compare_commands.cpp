@@ -32,9 +32,8 @@ CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_confi
   // What is left of the configurations goes before the reports are built.
   old_config = ParsedConfig();
   new_config = ParsedConfig();
-  auto output = export_reports(std::move(result));
-  if (!output) return std::move(output).error();
-  return CommandAnswer::success(diff_output_to_json(*output));
+  PELMORA_TRY(const auto output, export_reports(std::move(result)));
+  return CommandAnswer::success(diff_output_to_json(output));
 }
 
 // The first entry with `id`, in index order.
@@ -61,13 +60,11 @@ CommandAnswer quick_diff(const Arguments& args) {
 
   // Both files are read before either is parsed, so two unreadable files
   // report the old one.
-  auto old_text = read_config_file(old_path);
-  if (!old_text) return std::move(old_text).error();
-  auto new_text = read_config_file(new_path);
-  if (!new_text) return std::move(new_text).error();
+  PELMORA_TRY(auto old_text, read_config_file(old_path));
+  PELMORA_TRY(auto new_text, read_config_file(new_path));
 
-  ParsedConfig old_config = parse_and_release(std::move(*old_text));
-  ParsedConfig new_config = parse_and_release(std::move(*new_text));
+  ParsedConfig old_config = parse_and_release(std::move(old_text));
+  ParsedConfig new_config = parse_and_release(std::move(new_text));
   return compare_and_export(std::move(old_config), std::move(new_config), file_label(old_path), file_label(new_path));
 }
 
@@ -76,20 +73,17 @@ CommandAnswer diff_snapshots(const Arguments& args) {
   const uint64_t from = args.unsigned_id("from");
   const uint64_t to = args.unsigned_id("to");
 
-  auto index = load_index(device);
-  if (!index) return std::move(index).error();
+  PELMORA_TRY(const auto index, load_index(device));
   // Both ids are found before any snapshot file is read.
-  const Snapshot* old_side = find_snapshot(*index, from);
+  const Snapshot* old_side = find_snapshot(index, from);
   if (old_side == nullptr) return no_snapshot(from, device);
-  const Snapshot* new_side = find_snapshot(*index, to);
+  const Snapshot* new_side = find_snapshot(index, to);
   if (new_side == nullptr) return no_snapshot(to, device);
 
-  auto old_text = read_snapshot(device, old_side->file);
-  if (!old_text) return std::move(old_text).error();
-  ParsedConfig old_config = parse_and_release(std::move(*old_text));
-  auto new_text = read_snapshot(device, new_side->file);
-  if (!new_text) return std::move(new_text).error();
-  ParsedConfig new_config = parse_and_release(std::move(*new_text));
+  PELMORA_TRY(auto old_text, read_snapshot(device, old_side->file));
+  ParsedConfig old_config = parse_and_release(std::move(old_text));
+  PELMORA_TRY(auto new_text, read_snapshot(device, new_side->file));
+  ParsedConfig new_config = parse_and_release(std::move(new_text));
 
   return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(device, *old_side),
                             snapshot_label(device, *new_side));

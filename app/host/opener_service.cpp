@@ -49,12 +49,6 @@ std::string file_uri(const std::string& path) {
   return text;
 }
 
-Result<std::string> reports_dir() {
-  Result<std::string> data = data_dir();
-  if (!data) return std::move(data).error();
-  return join_path(*data, "reports");
-}
-
 }  // namespace
 
 std::string_view OpenerService::page_script() const { return kPageScript; }
