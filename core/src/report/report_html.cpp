@@ -77,9 +77,9 @@ constexpr std::string_view kBodyStart =
     "  <h1>Configuration change report</h1>\n"
     "  <p class=\"verdict\">";
 
-constexpr std::string_view kFooter =
-    "  <footer>Generated locally by Pelmora v" PELMORA_VERSION ". Configs never left this machine.</footer>\n"
-    "</div></body></html>\n";
+constexpr std::string_view kFooter = "  <footer>Generated locally by Pelmora v" PELMORA_VERSION
+                                     ". Configs never left this machine.</footer>\n"
+                                     "</div></body></html>\n";
 
 struct Verdict {
   std::string_view text;
