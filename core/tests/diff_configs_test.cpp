@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "section_line_comparer.h"
 #include "seam_guards.h"
+#include "section_line_comparer.h"
 
 namespace pelmora {
 namespace {
