@@ -19,7 +19,7 @@ class DialogService final : public Service {
   void call(std::string_view operation, const nlohmann::json& args, Respond respond) override;
 
  private:
-  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self) noexcept;
 
   GtkWindow* window_ = nullptr;
   // The open alert box, or null.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/clock.h"
+#include "seam_guards.h"
 
 namespace pelmora {
 namespace {
@@ -30,10 +30,7 @@ std::vector<DiffLine> lines_of(LineKind kind, const Lines& texts) {
 // Every test here stamps a fixed time, so none reads the real clock.
 class DiffConfigsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000)); });
-  }
-  void TearDown() override { set_clock_for_testing(nullptr); }
+  testing_support::ClockOverride clock_{std::chrono::seconds(1'700'000'000)};
 };
 
 TEST_F(DiffConfigsTest, SectionsFollowOldOrderThenNewOnlyNames) {
@@ -145,7 +142,7 @@ TEST_F(DiffConfigsTest, FormatIsTheNewerOnesAndNamesStillMatch) {
 }
 
 TEST_F(DiffConfigsTest, ClockBefore1970GivesZero) {
-  set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(-86'400)); });
+  const testing_support::ClockOverride before_1970(std::chrono::seconds(-86'400));
   EXPECT_EQ(diff_configs(config({}), config({}), "a", "b").compared_at, 0);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "repeated_text.h"
+
 namespace pelmora {
 
 // Readable failures: names and lines quoted, with control bytes made visible.
@@ -16,12 +18,7 @@ void PrintTo(const ConfigSection& section, std::ostream* os) {
 namespace {
 
 using Sections = std::vector<ConfigSection>;
-
-std::string repeat(std::string_view line, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += line;
-  return text;
-}
+using testing_support::repeated;
 
 std::string with_crlf(std::string_view text) {
   std::string out;
@@ -76,19 +73,19 @@ TEST(FormatDetectionTest, PicksTheFirstRuleThatApplies) {
   const Case kCases[] = {
       {"empty text", "", ConfigFormat::generic},
       {"blank lines only", "\n  \n\t\r\n\xE3\x80\x80\n", ConfigFormat::generic},
-      {"five set lines of ten", repeat("set a b c\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"four set lines of ten", repeat("set a b c\n", 4) + repeat("word\n", 6), ConfigFormat::generic},
-      {"delete lines count as set lines", repeat("delete a b\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"tab after set is not set-style", repeat("set\ta b c\n", 5) + repeat("word\n", 5), ConfigFormat::generic},
-      {"set lines indented", repeat("  set a b c  \n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"one brace line of eight", "a {\n" + repeat("word\n", 7), ConfigFormat::junos_hierarchical},
-      {"one brace line of nine", "a {\n" + repeat("word\n", 8), ConfigFormat::generic},
-      {"a closing line counts as brace", "}\n" + repeat("word\n", 7), ConfigFormat::junos_hierarchical},
-      {"a closing line with more text does not", "};\n" + repeat("word\n", 7), ConfigFormat::generic},
-      {"set rule comes before brace rule", repeat("set a {\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"brace rule comes before IOS markers", "interface x {\n" + repeat("hostname h\n", 7),
+      {"five set lines of ten", repeated("set a b c\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"four set lines of ten", repeated("set a b c\n", 4) + repeated("word\n", 6), ConfigFormat::generic},
+      {"delete lines count as set lines", repeated("delete a b\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"tab after set is not set-style", repeated("set\ta b c\n", 5) + repeated("word\n", 5), ConfigFormat::generic},
+      {"set lines indented", repeated("  set a b c  \n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"one brace line of eight", "a {\n" + repeated("word\n", 7), ConfigFormat::junos_hierarchical},
+      {"one brace line of nine", "a {\n" + repeated("word\n", 8), ConfigFormat::generic},
+      {"a closing line counts as brace", "}\n" + repeated("word\n", 7), ConfigFormat::junos_hierarchical},
+      {"a closing line with more text does not", "};\n" + repeated("word\n", 7), ConfigFormat::generic},
+      {"set rule comes before brace rule", repeated("set a {\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"brace rule comes before IOS markers", "interface x {\n" + repeated("hostname h\n", 7),
        ConfigFormat::junos_hierarchical},
-      {"exclamation mark alone is an IOS marker", "!\n" + repeat("word\n", 20), ConfigFormat::cisco_ios},
+      {"exclamation mark alone is an IOS marker", "!\n" + repeated("word\n", 20), ConfigFormat::cisco_ios},
       {"interface", "interface Gi0/1\n", ConfigFormat::cisco_ios},
       {"hostname", "hostname edge1\n", ConfigFormat::cisco_ios},
       {"version", "version 15.2\n", ConfigFormat::cisco_ios},
@@ -98,17 +95,17 @@ TEST(FormatDetectionTest, PicksTheFirstRuleThatApplies) {
       {"markers are case-sensitive", "Interface Gi0/1\nHostname edge1\n", ConfigFormat::generic},
       {"marker word without its space", "interface\nhostname\n", ConfigFormat::generic},
       {"no markers at all", "alpha\n beta\n", ConfigFormat::generic},
-      {"comment and volatile lines are counted", "# x\n## Last commit: y\n" + repeat("set a b c\n", 2),
+      {"comment and volatile lines are counted", "# x\n## Last commit: y\n" + repeated("set a b c\n", 2),
        ConfigFormat::junos_set},
       {"byte-order mark hides the set word",
        "\xEF\xBB\xBF"
        "set system host-name edge\n",
        ConfigFormat::generic},
-      {"400 blank lines hide what follows", repeat("\n", 400) + repeat("set a b c\n", 10), ConfigFormat::generic},
-      {"399 blank lines do not", repeat("\n", 399) + repeat("set a b c\n", 10), ConfigFormat::junos_set},
-      {"lines after the window do not count", repeat("set a b c\n", 200) + repeat("word\n", 201),
+      {"400 blank lines hide what follows", repeated("\n", 400) + repeated("set a b c\n", 10), ConfigFormat::generic},
+      {"399 blank lines do not", repeated("\n", 399) + repeated("set a b c\n", 10), ConfigFormat::junos_set},
+      {"lines after the window do not count", repeated("set a b c\n", 200) + repeated("word\n", 201),
        ConfigFormat::junos_set},
-      {"CRLF line ends", with_crlf(repeat("set a b c\n", 5) + repeat("word\n", 5)), ConfigFormat::junos_set},
+      {"CRLF line ends", with_crlf(repeated("set a b c\n", 5) + repeated("word\n", 5)), ConfigFormat::junos_set},
   };
   for (const Case& c : kCases) EXPECT_EQ(parse_config(c.text).format, c.format) << c.desc;
 }
@@ -249,11 +246,11 @@ TEST(IndentedSectionsTest, GenericTextIsCutLikeIos) {
 }
 
 TEST(IndentedSectionsTest, TheWindowDecidesButTheWholeTextIsCut) {
-  const ParsedConfig ios_then_set = parse_config(repeat("!\n", 400) + "set system host-name a\nset x y z\n");
+  const ParsedConfig ios_then_set = parse_config(repeated("!\n", 400) + "set system host-name a\nset x y z\n");
   EXPECT_EQ(ios_then_set.format, ConfigFormat::cisco_ios);
   EXPECT_EQ(ios_then_set.sections, (Sections{{"set system host-name a", {}}, {"set x y z", {}}}));
 
-  const ParsedConfig blank_then_text = parse_config(repeat("\n", 400) + "interface a\n x\n");
+  const ParsedConfig blank_then_text = parse_config(repeated("\n", 400) + "interface a\n x\n");
   EXPECT_EQ(blank_then_text.format, ConfigFormat::generic);
   EXPECT_EQ(blank_then_text.sections, (Sections{{"interface a", {"x"}}}));
 }
@@ -392,13 +389,13 @@ TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
 // A path nested a million levels deep must not exhaust the stack.
 TEST(HierarchyTest, ParsesDeepNesting) {
   constexpr int kDepth = 1'000'000;
-  const std::string text = repeat("a {\n", kDepth) + "leaf;\n" + repeat("}\n", kDepth) + "top;\n";
+  const std::string text = repeated("a {\n", kDepth) + "leaf;\n" + repeated("}\n", kDepth) + "top;\n";
   const ParsedConfig parsed = parse_config(text);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
   ASSERT_EQ(parsed.sections.size(), 2u);
   EXPECT_EQ(parsed.sections[0].name, "a a");
   ASSERT_EQ(parsed.sections[0].lines.size(), 1u);
-  EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeat(" a", kDepth) + " leaf");
+  EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeated(" a", kDepth) + " leaf");
   EXPECT_EQ(parsed.sections[1], (ConfigSection{"global", {"set top"}}));
 }
 
