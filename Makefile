@@ -58,4 +58,4 @@ bench: build
 
 # Every build folder: the main, sanitizer and fuzz builds and any other build*.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build build-*/
+	rm -rf $(sort $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build $(wildcard build-*))
