@@ -22,7 +22,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the program alone (no tests, no benchmark) and opens its window.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target pelmora
 	./$(BUILD)/bin/pelmora
 
 # Every test: the main build's tests, the unit and integration tests again
