@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {

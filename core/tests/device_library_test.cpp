@@ -20,7 +20,7 @@
 
 #include "file_bytes.h"
 #include "library/data_folder.h"
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
 

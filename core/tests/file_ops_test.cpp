@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "file_bytes.h"
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {

@@ -12,7 +12,8 @@
 
 #include "golden/report/sample_result.h"
 #include "report/json_writer.h"
-#include "temp_data_folder.h"
+#include "seam_guards.h"
+#include "temp_folder.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
@@ -52,8 +53,6 @@ DiffResult identical_result() {
 // too, so nothing can reach the user's real data folder.
 class ReportWriterTest : public ::testing::Test {
  protected:
-  void TearDown() override { file_ops_testing::fail_call(0, 0); }
-
   std::string path(std::string_view relative) const { return temp_.root() + "/" + std::string(relative); }
 
   testing_support::TempDataFolder temp_;
@@ -331,9 +330,10 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   // Fail the first, second, ... file-system call until none is left to fail.
   for (std::size_t call = 1; call <= 32 && !succeeded; ++call) {
     const std::string folder = path("run-" + std::to_string(call));
-    file_ops_testing::fail_call(call, EIO);
-    const auto paths = write_report(folder, result);
-    file_ops_testing::fail_call(0, 0);
+    const auto paths = [&] {
+      const testing_support::FailingFileCall failing(call, EIO);
+      return write_report(folder, result);
+    }();
     if (paths) {
       succeeded = true;
       break;

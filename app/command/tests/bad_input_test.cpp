@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "invoke.h"
-#include "temp_data_folder.h"
+#include "dispatch_command.h"
+#include "file_bytes.h"
+#include "repeated_text.h"
+#include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
@@ -31,13 +33,14 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::string_literals;
-using testing::ChildRun;
-using testing::environment_with;
-using testing::read_bytes;
-using testing::run_child;
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::ChildRun;
+using testing_support::environment_with;
+using testing_support::read_bytes;
+using testing_support::repeated;
+using testing_support::run_child;
 using testing_support::ScopedEnvironmentVariable;
+using testing_support::TempFolder;
+using testing_support::write_bytes;
 
 constexpr const char* kDispatch = PELMORA_DISPATCH_PATH;
 constexpr const char* kBadName = "device names must be simple (no path characters)";
@@ -60,14 +63,7 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
   return tree;
 }
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-// Through the pelmora-dispatch child, or straight into invoke_command where a
+// Through the pelmora-dispatch child, or straight into dispatch_command where a
 // long table of cases would spend its time starting processes.
 enum class Route { dispatch, in_process };
 
@@ -79,7 +75,7 @@ class BadInput : public ::testing::Test {
     if (route == Route::dispatch) return run(name, args);
     ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
     data_home.set(home_.path().string());
-    const CommandAnswer answer = invoke_command(name, args);
+    const CommandAnswer answer = dispatch_command(name, args);
     switch (answer.kind) {
       case AnswerKind::success:
         return ChildRun{0, answer.text + "\n", ""};
@@ -472,17 +468,21 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
   data_home.set(home.path().string());
   // One run folder for every attempt.
-  set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1000)); });
+  const testing_support::ClockOverride clock(std::chrono::seconds(1000));
   const std::string old_path = io / "old.cfg";
   const std::string new_path = io / "new.cfg";
   write_bytes(old_path, kConfig);
   write_bytes(new_path, kConfig + "ip http server\n");
   const std::string args = json{{"old", old_path}, {"new", new_path}}.dump();
 
-  file_ops_testing::fail_call(0, 0);
-  const CommandAnswer reference = invoke_command("quick_diff", args);
+  std::size_t calls = 0;
+  const CommandAnswer reference = [&] {
+    const testing_support::FailingFileCall counting(0, 0);
+    CommandAnswer answer = dispatch_command("quick_diff", args);
+    calls = counting.calls_made();
+    return answer;
+  }();
   ASSERT_EQ(reference.kind, AnswerKind::success) << reference.text;
-  const std::size_t calls = file_ops_testing::calls_made();
   const fs::path run_folder = fs::path(json::parse(reference.text)["report"].get<std::string>()).parent_path();
   std::map<std::string, std::string> complete;
   for (const char* name : {"diff.json", "changes.csv", "report.html"}) complete[name] = read_bytes(run_folder / name);
@@ -492,9 +492,10 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   for (std::size_t n = 1; n <= calls; ++n) {
     fs::remove_all(home.path());
     fs::create_directory(home.path());
-    file_ops_testing::fail_call(n, EIO);
-    const CommandAnswer answer = invoke_command("quick_diff", args);
-    file_ops_testing::fail_call(0, 0);
+    const CommandAnswer answer = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return dispatch_command("quick_diff", args);
+    }();
 
     ASSERT_EQ(answer.kind, AnswerKind::error) << "call " << n;
     messages_seen.insert(answer.text);
@@ -523,7 +524,6 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   EXPECT_EQ(messages_seen, (std::set<std::string>{io_error, "cannot read " + old_path + ": " + io_error,
                                                   "cannot read " + new_path + ": " + io_error}));
   EXPECT_GE(calls, 10u);
-  set_clock_for_testing(nullptr);
 }
 
 }  // namespace

@@ -11,14 +11,15 @@
 #include <set>
 #include <string>
 
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace pelmora {
 namespace {
 
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::read_bytes;
+using testing_support::TempFolder;
+using testing_support::write_bytes;
 
 SectionDiff section(std::string name, SectionStatus status, std::vector<DiffLine> lines, uint32_t added = 0,
                     uint32_t removed = 0) {

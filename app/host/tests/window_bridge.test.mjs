@@ -180,8 +180,24 @@ describe('the window under WebDriver', () => {
         `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'service', name: arguments[0], args: '{}' }))`,
         [name],
       );
-      assert.deepEqual(answer, { ok: true, value: `-${name} is not allowed in the main window` }, name);
+      assert.deepEqual(answer, { ok: false, error: `Error: ${name} is not allowed in the main window` }, name);
     }
+  });
+
+  test('an unknown command is refused before its arguments are read', async () => {
+    for (const args of ['[', 'not JSON', '[]', '{}']) {
+      const answer = await callInPage(
+        app,
+        `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'command', name: 'nope', args: arguments[0] }))`,
+        [args],
+      );
+      assert.deepEqual(answer, { ok: false, error: 'Error: unknown command `nope`' }, args);
+    }
+    const known = await callInPage(
+      app,
+      `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'command', name: 'list_devices', args: '[' }))`,
+    );
+    assert.deepEqual(known, { ok: false, error: 'Error: invalid arguments of command `list_devices`: not valid JSON' });
   });
 
   // The shown top-level windows with this title (GTK's hidden leader window shares the application's name).
@@ -205,6 +221,27 @@ describe('the window under WebDriver', () => {
     // The box does not block the page.
     assert.equal(await app.execute('return document.title'), 'Pelmora');
     assert.deepEqual(await app.bridge('list_devices', {}), { ok: true, value: [] });
+    await closeWindow('Pelmora');
+  });
+
+  test('a message that arrives while the box is open replaces its text instead of stacking a box', async () => {
+    await app.execute(`alert('Pick both config files first.');`);
+    await waitForWindow('Pelmora');
+    assert.equal(
+      await app.execute(`alert('cannot read a.cfg'); alert('cannot read b.cfg'); return 'went on';`),
+      'went on',
+    );
+    // A round trip through the program's event loop: any new box would be mapped by now.
+    await app.bridge('list_devices', {});
+    assert.equal((await shownWindows('Pelmora')).length, 1);
+    await closeWindow('Pelmora');
+    for (let tries = 0; (await shownWindows('Pelmora')).length > 0; tries++) {
+      assert.ok(tries < 200, 'the box did not close');
+      await sleep(50);
+    }
+    // Once closed, the next message opens a box again.
+    await app.execute(`alert('Pick both config files first.');`);
+    await waitForWindow('Pelmora');
     await closeWindow('Pelmora');
   });
 

@@ -20,6 +20,7 @@ import {
   resultView,
   screenshot,
   settle,
+  untilIdle,
   writeConfig,
 } from './page-harness.mjs';
 
@@ -54,7 +55,7 @@ describe('quick diff', () => {
 
   async function compare() {
     await clickCss(app, '#quick-diff-btn');
-    await settle(app);
+    await untilIdle(app, '#quick-diff-btn');
   }
 
   it('asks for both files before calling anything', async () => {

@@ -101,6 +101,13 @@ export async function settle(app) {
   await app.waitUntil('return window.__rec.pending === 0');
 }
 
+// Waits until the work started by a click on this button has ended: the page
+// marks the button busy from the click until its result is painted.
+export async function untilIdle(app, css) {
+  await app.waitUntil(`return !document.querySelector(${JSON.stringify(css)}).hasAttribute('aria-busy')`);
+  await settle(app);
+}
+
 export async function clickCss(app, css) {
   await app.click(await app.find(css));
 }
@@ -173,11 +180,22 @@ export function prompt(app) {
   `);
 }
 
+// What the result view shows, as the user sees it: a closed section is read as
+// it shows once opened (its rows are built on first opening), then closed
+// again; `open` tells how the section was drawn.
 export function resultView(app) {
-  return app.execute(`
+  return app.executeAsync(`
+    const done = arguments[arguments.length - 1];
     const $ = (id) => document.getElementById(id);
     const text = (node) => (node ? node.textContent : null);
-    return {
+    const details = [...$('sections').children];
+    const drawnOpen = details.map((d) => d.open);
+    const closed = details.filter((d) => !d.open);
+    for (const d of closed) d.open = true;
+    const built = () =>
+      details.every((d) => !d.querySelector('.lines') || d.querySelector('.lines').children.length > 0) &&
+      !$('sections').querySelector('[aria-busy]');
+    const read = () => ({
       emptyHidden: $('empty').hidden,
       resultHidden: $('result').hidden,
       title: $('result-title').textContent,
@@ -196,9 +214,9 @@ export function resultView(app) {
       })),
       sectionsTitleHidden: $('sections-title').hidden,
       sectionsTitle: $('sections-title').textContent,
-      sections: [...$('sections').children].map((d) => ({
+      sections: details.map((d, i) => ({
         tag: d.tagName.toLowerCase(),
-        open: d.open,
+        open: drawnOpen[i],
         name: text(d.querySelector('summary code')),
         tags: [...d.querySelectorAll('summary .tag')].map((t) => t.textContent),
         counts: text(d.querySelector('summary .counts')),
@@ -211,7 +229,14 @@ export function resultView(app) {
       markupInResult: $('result').querySelectorAll('b, i, img, script').length,
       reportHidden: $('open-report').hidden,
       csvHidden: $('open-csv').hidden,
+    });
+    const finish = () => {
+      const view = read();
+      for (const d of closed) d.open = false;
+      done(view);
     };
+    const poll = () => (built() ? finish() : setTimeout(poll, 10));
+    poll();
   `);
 }
 

@@ -7,6 +7,7 @@
 #include "report/report_writer.h"
 #include "util/byte_words.h"
 #include "util/decimal.h"
+#include "util/version.h"
 
 namespace pelmora {
 namespace {
@@ -76,9 +77,9 @@ constexpr std::string_view kBodyStart =
     "  <h1>Configuration change report</h1>\n"
     "  <p class=\"verdict\">";
 
-constexpr std::string_view kFooter =
-    "  <footer>Generated locally by Pelmora v0.1.0. Configs never left this machine.</footer>\n"
-    "</div></body></html>\n";
+constexpr std::string_view kFooter = "  <footer>Generated locally by Pelmora v" PELMORA_VERSION
+                                     ". Configs never left this machine.</footer>\n"
+                                     "</div></body></html>\n";
 
 struct Verdict {
   std::string_view text;
