@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,51 @@ TEST_F(DeviceLibraryTest, CreateRefusesAnythingAlreadyAtTheDevicePath) {
   EXPECT_EQ(read_bytes(folder_.data_folder() + "/devices/plain"), "not a folder");
 }
 
+// A link counts as something at the path even when it leads nowhere.
+TEST_F(DeviceLibraryTest, CreateRefusesADanglingLinkAtTheDevicePath) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string link = folder_.data_folder() + "/devices/dangling";
+  const std::string target = folder_.root() + "/nowhere";
+  fs::create_symlink(target, link);
+  auto created = create_device("dangling");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().message, "device \"dangling\" already exists");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// A link planted as the lock must not make a store create the link's target.
+TEST_F(DeviceLibraryTest, LockThatIsNoRegularFileIsRefused) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  const std::string target = folder_.root() + "/outside.lock";
+  struct Case {
+    const char* desc;
+    std::function<void(const std::string&)> plant;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"dangling link", [&](const std::string& lock) { fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links (os error 40)"},
+      {"link to a file", [&](const std::string& lock) { write_bytes(target, ""), fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links (os error 40)"},
+      {"FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder", [](const std::string& lock) { fs::create_directory(lock); }, "Is a directory (os error 21)"},
+  };
+  int device_number = 0;
+  for (const Case& c : cases) {
+    const std::string device = std::string("d").append(std::to_string(++device_number));
+    ASSERT_TRUE(create_device(device));
+    c.plant(folder_.device_folder(device) + "/.lock");
+    const std::string target_before = fs::exists(target) ? read_bytes(target) : "<none>";
+    auto stored = store_snapshot(device, config, "");
+    ASSERT_FALSE(stored) << c.desc;
+    EXPECT_EQ(stored.error().message, c.message) << c.desc;
+    EXPECT_EQ(fs::exists(target) ? read_bytes(target) : "<none>", target_before) << c.desc;
+    EXPECT_EQ(read_bytes(index_file(device)), "[]") << c.desc;
+    fs::remove(target);
+  }
+}
+
 // When the device folder's attributes cannot be read it counts as absent;
 // the index inside it must still never be replaced by an empty one.
 TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
@@ -213,7 +259,6 @@ TEST_F(DeviceLibraryTest, NextIdFollowsTheLastEntryWithoutOverwritingListedFiles
        4,
        "00004.cfg"},
       {"the next file already listed under another id", {{1, 1, "", "00002.cfg"}}, 3, "00003.cfg"},
-      {"largest id of all", {{18446744073709551615u, 1, "", "x.cfg"}}, 1, "00001.cfg"},
   };
   const std::string config = config_file("new.cfg", "new\n");
   int device_number = 0;
@@ -227,6 +272,29 @@ TEST_F(DeviceLibraryTest, NextIdFollowsTheLastEntryWithoutOverwritingListedFiles
     EXPECT_EQ(stored->file, c.next_file) << c.desc;
     expect_listed_files_hold(device, c.entries, "old\n");
     EXPECT_EQ(read_snapshot(device, c.next_file).value(), "new\n") << c.desc;
+  }
+}
+
+// Ids never wrap round to 1: after the last id there is none, and the store
+// is refused before anything is written.
+TEST_F(DeviceLibraryTest, NoIdAfterTheLastOne) {
+  const std::string config = config_file("new.cfg", "new\n");
+  const std::vector<std::vector<Snapshot>> indexes = {
+      {{18446744073709551615u, 1, "", "x.cfg"}},
+      {{18446744073709551615u, 1, "", "x.cfg"}, {7, 1, "", "00008.cfg"}},  // 8 taken, nothing above the largest
+  };
+  int device_number = 0;
+  for (const auto& entries : indexes) {
+    const std::string device = std::string("d").append(std::to_string(++device_number));
+    make_device_with_index(device, index_to_json(entries));
+    const auto before = file_names_in(folder_.device_folder(device));
+    auto stored = store_snapshot(device, config, "");
+    ASSERT_FALSE(stored) << device;
+    EXPECT_EQ(
+        stored.error().message,
+        std::string("device \"").append(device).append("\" has no snapshot number left after 18446744073709551615"));
+    EXPECT_EQ(file_names_in(folder_.device_folder(device)), before) << device;
+    EXPECT_EQ(read_bytes(index_file(device)), index_to_json(entries)) << device;
   }
 }
 
@@ -254,23 +322,23 @@ TEST_F(DeviceLibraryTest, CorruptedIndexStopsLoadingAndStoring) {
     const char* cause;
   };
   const Case cases[] = {
-      {"empty", "", "EOF while parsing a value at line 1 column 1"},
-      {"blank", " \n", "EOF while parsing a value at line 2 column 1"},
-      {"byte-order mark", "\xEF\xBB\xBF[]", "expected value at line 1 column 1"},
+      {"empty", "", "syntax error"},
+      {"blank", " \n", "syntax error"},
+      {"byte-order mark", "\xEF\xBB\xBF[]", "byte-order mark at line 1 column 1"},
       {"note null", R"([{"id":1,"taken_unix":2,"note":null,"file":"f"}])",
-       "invalid type: null, expected a string at line 1 column 32"},
-      {"array of three", R"([[1,2,"a"]])",
-       "invalid length 3, expected struct Snapshot with 4 elements at line 1 column 10"},
+       "entry 1: invalid type: null, expected a string"},
+      {"array of three", R"([[1,2,"a"]])", "entry 1: invalid length 3, expected struct Snapshot with 4 elements"},
   };
   int device_number = 0;
   for (const auto& c : cases) {
-    const std::string device = "d" + std::to_string(++device_number);
+    const std::string device = std::string("d").append(std::to_string(++device_number));
     make_device_with_index(device, c.index);
     for (int attempt = 0; attempt < 2; ++attempt) {
       const Error error = attempt == 0 ? load_index(device).error() : store_snapshot(device, config, "").error();
       EXPECT_EQ(error.message, "snapshot index is corrupted") << c.desc;
       ASSERT_NE(error.cause, nullptr) << c.desc;
-      EXPECT_EQ(error.cause->message, c.cause) << c.desc;
+      // The reader's reason, whose exact text the reader's own tests hold.
+      EXPECT_TRUE(error.cause->message.starts_with(c.cause)) << c.desc << ": " << error.cause->message;
     }
     EXPECT_EQ(read_bytes(index_file(device)), c.index) << c.desc;
     EXPECT_FALSE(fs::exists(folder_.device_folder(device) + "/00001.cfg")) << c.desc;
@@ -465,6 +533,37 @@ TEST_F(DeviceLibraryTest, WriterKilledAtAnyPointLeavesALoadableIndex) {
   const auto before = load_index("core 1")->size();
   ASSERT_TRUE(store_snapshot("core 1", config, ""));
   EXPECT_EQ(load_index("core 1")->size(), before + 1);
+}
+
+// Writers killed while storing a large configuration leave at most a
+// temporary file each; the next store removes them, and no listed snapshot is lost.
+TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string content = std::string(8 * 1024 * 1024, 'x') + "\n";
+  const std::string config = config_file("big.cfg", content);
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t pid = run_in_child([&] {
+      for (;;) {
+        if (!store_snapshot("core 1", config, "note")) return 1;
+      }
+    });
+    ASSERT_GT(pid, 0);
+    ::usleep(std::uniform_int_distribution<useconds_t>(2000, 60000)(random));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(wait_for(pid))) << "round " << round;
+  }
+  auto before = load_index("core 1");
+  ASSERT_TRUE(before) << before.error().full_text();
+  ASSERT_TRUE(store_snapshot("core 1", config_file("small.cfg", "small\n"), "after"));
+  auto entries = load_index("core 1");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), before->size() + 1);
+  entries->pop_back();
+  expect_listed_files_hold("core 1", *entries, content);
+  for (const std::string& name : file_names_in(folder_.device_folder("core 1"))) {
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " was left behind";
+  }
 }
 
 // ---- every file operation failing in turn ----

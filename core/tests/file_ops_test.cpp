@@ -124,9 +124,6 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefusedAndTouchNothing) {
   const auto read = read_file_text(nul_file);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, invalid);
-  const auto written = write_file(nul_file, "overwritten");
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message, invalid);
   const auto replaced = write_file_atomic(nul_file, "overwritten");
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, invalid);
@@ -277,7 +274,7 @@ TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
   const Case cases[] = {
       {"read", [&] { return error_of(read_file_bytes(path("file"))); }},
-      {"write", [&] { return error_of(write_file(path("file"), "x")); }},
+      {"write", [&] { return error_of(write_file_atomic(path("file"), "x")); }},
       {"create folders", [&] { return error_of(create_directories(path("new"))); }},
       {"list", [&] { return error_of(list_directory(folder_.root())); }},
       {"lock", [&] { return error_of(lock_file(path("lock"))); }},

@@ -4,8 +4,13 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "parse/hierarchy.h"
+#include "parse/line_rules.h"
+#include "parse/section_index.h"
+#include "parse/set_lines.h"
 #include "repeated_text.h"
 
 namespace pelmora {
@@ -19,6 +24,20 @@ namespace {
 
 using Sections = std::vector<ConfigSection>;
 using testing_support::repeated;
+
+// One text holding `lines`, each ended by a line feed.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The set commands of a brace-form text, in the order they are produced.
+std::vector<std::string> set_commands(std::string_view text) {
+  std::vector<std::string> commands;
+  to_set_lines(text, [&commands](std::string&& command) { commands.push_back(std::move(command)); });
+  return commands;
+}
 
 std::string with_crlf(std::string_view text) {
   std::string out;
@@ -278,7 +297,7 @@ TEST(SetLinesTest, GroupsByTheWordsAfterSetOrDelete) {
   };
   for (const Case& c : kCases) {
     const Sections expected = {{c.section, {c.command}}};
-    EXPECT_EQ(group_set_lines({c.command}), expected) << c.desc;
+    EXPECT_EQ(group_set_lines(c.command), expected) << c.desc;
     // The same line after one set command, which makes the text a set export.
     const ParsedConfig parsed = parse_config("set lead x y\n" + c.command + "\n");
     EXPECT_EQ(parsed.format, ConfigFormat::junos_set) << c.desc;
@@ -308,10 +327,9 @@ TEST(SetLinesTest, StoresTrimmedCommandsAndSkipsNoise) {
        {"set system host-name a", "set system host-name b", "set system host-name b", "delete system host-name b"}},
       {"version", {"set version 1", "set version 2"}},
   };
-  EXPECT_EQ(group_set_lines(commands), expected);
+  const std::string text = joined(commands);
+  EXPECT_EQ(group_set_lines(text), expected);
 
-  std::string text;
-  for (const std::string& command : commands) text += command + "\n";
   const ParsedConfig parsed = parse_config(text);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_set);
   EXPECT_EQ(parsed.sections, expected);
@@ -340,7 +358,7 @@ constexpr std::string_view kJunosExport =
     "        description uplink;\n";
 
 TEST(HierarchyTest, RewritesBracesAsSetCommands) {
-  EXPECT_EQ(to_set_lines(kJunosExport),
+  EXPECT_EQ(set_commands(kJunosExport),
             (std::vector<std::string>{"set version 12.1R1", "set system host-name edge2", "set system services ssh",
                                       "set interfaces ge-0/0/0 description uplink"}));
   const ParsedConfig parsed = parse_config(kJunosExport);
@@ -349,7 +367,7 @@ TEST(HierarchyTest, RewritesBracesAsSetCommands) {
                                        {"system host-name", {"set system host-name edge2"}},
                                        {"system services", {"set system services ssh"}},
                                        {"interfaces ge-0/0/0", {"set interfaces ge-0/0/0 description uplink"}}}));
-  EXPECT_EQ(parsed.sections, group_set_lines(to_set_lines(kJunosExport)));
+  EXPECT_EQ(parsed.sections, group_set_lines(joined(set_commands(kJunosExport))));
   EXPECT_EQ(parse_config(with_crlf(kJunosExport)), parsed);
 }
 
@@ -377,7 +395,7 @@ TEST(HierarchyTest, HandlesMarksAndMalformedLines) {
       {"an empty entry joins as an empty word", "{\nb;\n", {"set  b"}},
       {"lines are trimmed before the closing test", "a {\n \t}\xC2\xA0\nb;\n", {"set b"}},
   };
-  for (const Case& c : kCases) EXPECT_EQ(to_set_lines(c.text), c.commands) << c.desc;
+  for (const Case& c : kCases) EXPECT_EQ(set_commands(c.text), c.commands) << c.desc;
 }
 
 TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
@@ -404,12 +422,12 @@ TEST(HierarchyTest, ParsesDeepNesting) {
 TEST(PushLineTest, FindsOrCreatesWithoutMovingSections) {
   std::vector<ConfigSection> sections;
   SectionIndex index;
-  push_line(sections, index, "b", std::nullopt);
-  push_line(sections, index, "a", "one");
-  push_line(sections, index, "b", "two");
-  push_line(sections, index, "a", "one");
-  push_line(sections, index, "A", std::nullopt);
-  push_line(sections, index, "b", std::nullopt);
+  EXPECT_EQ(push_line(sections, index, "b"), 0u);
+  EXPECT_EQ(push_line(sections, index, "a", "one"), 1u);
+  EXPECT_EQ(push_line(sections, index, "b", "two"), 0u);
+  EXPECT_EQ(push_line(sections, index, "a", "one"), 1u);
+  EXPECT_EQ(push_line(sections, index, "A"), 2u);
+  EXPECT_EQ(push_line(sections, index, "b"), 0u);
   EXPECT_EQ(sections, (Sections{{"b", {"two"}}, {"a", {"one", "one"}}, {"A", {}}}));
   EXPECT_EQ(index.size(), 3u);
   EXPECT_EQ(index.find(sections, "a"), 1u);
