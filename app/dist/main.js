@@ -15,7 +15,8 @@ const MAX_OPEN_SECTIONS = 12;
 // A section's rows are built when it is first opened, in blocks: the first block
 // at once, so the first screen shows, and the rest in later tasks, a few blocks
 // per task, so the window keeps answering while a very large section fills in.
-// Each block lays out only when it comes near the view (content-visibility).
+// A block is drawn only while it is near the view: the engine then keeps no
+// layout objects for the many thousand rows further away.
 const ROWS_PER_BLOCK = 200;
 const BLOCKS_PER_TASK = 10;
 // An estimate of a row's height for a block not laid out yet.
@@ -347,8 +348,16 @@ function lineRow(line) {
   return row;
 }
 
+const BLOCK_NEAR_VIEW = new IntersectionObserver(
+  (entries) => {
+    for (const entry of entries) entry.target.classList.toggle('near', entry.isIntersecting);
+  },
+  { rootMargin: '1500px 0px' },
+);
+
 function lineBlock(lines, from) {
   const block = el('div', 'lines-block');
+  BLOCK_NEAR_VIEW.observe(block);
   const to = Math.min(from + ROWS_PER_BLOCK, lines.length);
   block.style.containIntrinsicSize = 'auto ' + (to - from) * ROW_HEIGHT_GUESS + 'px';
   for (let i = from; i < to; i++) block.appendChild(lineRow(lines[i]));
@@ -359,7 +368,8 @@ function lineBlock(lines, from) {
 // while the section is still on the page. The section is marked busy until its
 // last row is in.
 function buildLines(details, container, lines) {
-  container.appendChild(lineBlock(lines, 0));
+  // The first block is drawn at once, before the observer has had a look.
+  container.appendChild(lineBlock(lines, 0)).classList.add('near');
   let next = ROWS_PER_BLOCK;
   if (next >= lines.length) return;
   details.setAttribute('aria-busy', 'true');
@@ -429,6 +439,7 @@ function renderResult() {
   const changed = result.sections.filter((s) => s.status !== 'unchanged');
   const open = changed.length <= MAX_OPEN_SECTIONS;
   $('sections-title').hidden = changed.length === 0;
+  BLOCK_NEAR_VIEW.disconnect();
   $('sections').replaceChildren(...changed.slice(0, MAX_DRAWN_SECTIONS).map((s) => sectionBlock(s, open)));
 
   $('open-report').hidden = !out.report;
@@ -476,8 +487,9 @@ $('open-csv').addEventListener('click', () => {
 });
 
 for (const field of [$('old-file'), $('new-file')]) {
-  // WebKit scrolls a field back to its start when it loses focus or changes width.
-  field.addEventListener('blur', () => showPathEnd(field));
+  // WebKit scrolls a field back to its start once it has lost focus, and when
+  // its width changes.
+  field.addEventListener('blur', () => setTimeout(() => showPathEnd(field), 0));
 }
 window.addEventListener('resize', () => {
   showPathEnd($('old-file'));

@@ -106,6 +106,11 @@ describe('device library', () => {
       (await callsOf(app, 'add_device')).map((c) => c.args),
       [{ name: 'core-sw1' }],
     );
+    assert.deepEqual(
+      (await recorded(app)).calls.map((c) => c.name),
+      ['add_device', 'list_devices', 'list_snapshots'],
+      'one device-list refresh after adding a device',
+    );
     const shown = await library(app);
     assert.equal(shown.currentDevice, 'core-sw1');
     assert.deepEqual(shown.devices, [{ name: 'core-sw1', count: '0 snap(s)', selected: true }]);
@@ -175,6 +180,11 @@ describe('device library', () => {
     assert.deepEqual(
       (await callsOf(app, 'add_snapshot')).map((c) => c.args),
       [{ device: 'core-sw1', file: beforeCfg, note: 'baseline' }],
+    );
+    assert.deepEqual(
+      (await recorded(app)).calls.map((c) => c.name),
+      ['add_snapshot', 'list_devices', 'list_snapshots'],
+      'one device-list refresh after adding a snapshot',
     );
     let shown = await library(app);
     assert.deepEqual(shown.devices, [{ name: 'core-sw1', count: '1 snap(s)', selected: true }]);

@@ -108,6 +108,31 @@ export async function untilIdle(app, css) {
   await settle(app);
 }
 
+export const KEY = { tab: '\uE004', enter: '\uE007', space: ' ' };
+
+// Presses keys one after another on whatever has the focus, as a user would.
+export function pressKeys(app, ...keys) {
+  const actions = keys.flatMap((key) => [
+    { type: 'keyDown', value: key },
+    { type: 'keyUp', value: key },
+  ]);
+  return app.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+}
+
+// The focused element, named by its id, else by its device name or its tag and class.
+export function focused(app) {
+  return app.execute(`
+    const a = document.activeElement;
+    if (!a || a === document.body) return 'body';
+    if (a.id) return '#' + a.id;
+    if (a.dataset.device !== undefined) return 'device ' + a.dataset.device;
+    if (a.dataset.pick !== undefined) return 'pick ' + a.dataset.pick;
+    if (a.closest('.snap-row')) return 'snapshot ' + a.closest('.snap-row').textContent.split(' ')[0];
+    if (a.closest('#sections summary')) return 'section ' + a.querySelector('code').textContent;
+    return a.tagName.toLowerCase() + '.' + a.className;
+  `);
+}
+
 export async function clickCss(app, css) {
   await app.click(await app.find(css));
 }
@@ -126,8 +151,15 @@ export function ciscoWithInterfaces(descriptions) {
   return `hostname lab-sw\n!\n${blocks.join('')}end\n`;
 }
 
+// The window's picture can lag the page by a frame or two; a screenshot is
+// taken once the page has painted its latest state.
+export function nextPaint(app) {
+  return app.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+}
+
 export async function screenshot(app, name) {
   mkdirSync(screenshotDir, { recursive: true });
+  await nextPaint(app);
   await app.screenshot(path.join(screenshotDir, name));
 }
 
