@@ -68,6 +68,12 @@ TEST(ReportBuilders, SampleMatchesGoldenFiles) {
   EXPECT_EQ(build_report_html(result), expected_html);
 }
 
+std::string escaped(std::string_view text) {
+  std::string out;
+  html_escape(text, out);
+  return out;
+}
+
 TEST(HtmlEscape, ReplacesTheFourMarkupCharacters) {
   struct Case {
     const char* desc;
@@ -87,7 +93,11 @@ TEST(HtmlEscape, ReplacesTheFourMarkupCharacters) {
       {"markup", "<b class=\"x\">A&B</b>", "&lt;b class=&quot;x&quot;&gt;A&amp;B&lt;/b&gt;"},
       {"tab, U+001F and non-ASCII stay", "a\tb\x1f—é", "a\tb\x1f—é"},
   };
-  for (const auto& c : cases) EXPECT_EQ(html_escape(c.input), c.expected) << c.desc;
+  for (const auto& c : cases) EXPECT_EQ(escaped(c.input), c.expected) << c.desc;
+
+  std::string out = "kept ";
+  html_escape("<", out);
+  EXPECT_EQ(out, "kept &lt;") << "appends to what the buffer holds";
 }
 
 // Long texts are scanned a word at a time; each markup character must still
@@ -108,7 +118,7 @@ TEST(HtmlEscape, FindsEachByteAtEveryPositionOfALongText) {
       for (std::size_t position = 0; position < 19; ++position) {
         std::string text(19, background);
         text[position] = static_cast<char>(byte);
-        ASSERT_EQ(html_escape(text), four_passes(text)) << "byte " << byte << " at " << position;
+        ASSERT_EQ(escaped(text), four_passes(text)) << "byte " << byte << " at " << position;
       }
     }
   }

@@ -144,11 +144,6 @@ DiffResult diff_configs(ParsedConfig old_config, ParsedConfig new_config, std::s
     }
     result.counts.sections_total = pairs.size();
   }
-  // What is left of the configurations (the lines of modified sections) goes
-  // before the risk rules and the caller's reports need memory of their own.
-  old_config = ParsedConfig();
-  new_config = ParsedConfig();
-
   result.findings = assess_risks(result.sections);
   count_findings(result);
   result.old_label = std::string(old_label);

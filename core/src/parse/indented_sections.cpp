@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "parse/leading_words.h"
 #include "parse/line_rules.h"
 #include "parse/section_index.h"
+#include "parse/two_word_name.h"
 #include "util/text.h"
 
 namespace pelmora {

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "parse/leading_words.h"
 #include "parse/line_rules.h"
+#include "parse/two_word_name.h"
 #include "util/text.h"
 
 namespace pelmora {
