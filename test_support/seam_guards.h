@@ -13,9 +13,12 @@
 
 namespace pelmora::testing_support {
 
-// The clock reads `clock` for the life of the guard.
+// The clock reads `clock` for the life of the guard; the real clock comes
+// back after it, whatever the test set in between.
 class ClockOverride {
  public:
+  // The real clock now too: a fixture's guard for tests that set the clock.
+  ClockOverride() = default;
   explicit ClockOverride(std::function<std::chrono::system_clock::time_point()> clock) {
     set_clock_for_testing(std::move(clock));
   }
@@ -28,9 +31,10 @@ class ClockOverride {
 };
 
 // File operation number `n` (1-based, counted from the guard's start) fails
-// with `err` for the life of the guard; n == 0 only counts.
+// with `err` for the life of the guard; n == 0 only counts. None fails after it.
 class FailingFileCall {
  public:
+  FailingFileCall() : FailingFileCall(0, 0) {}
   FailingFileCall(std::size_t n, int err) { file_ops_testing::fail_call(n, err); }
   FailingFileCall(const FailingFileCall&) = delete;
   FailingFileCall& operator=(const FailingFileCall&) = delete;

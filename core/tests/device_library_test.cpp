@@ -20,6 +20,7 @@
 
 #include "file_bytes.h"
 #include "library/data_folder.h"
+#include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
@@ -51,10 +52,10 @@ void set_clock_to(int64_t seconds) {
 class DeviceLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(inputs_); }
-  void TearDown() override {
-    set_clock_for_testing(nullptr);
-    file_ops_testing::fail_call(0, 0);
-  }
+
+  // The real clock and fault-free file operations come back after each test.
+  testing_support::ClockOverride clock_guard_;
+  testing_support::FailingFileCall fault_guard_;
 
   // A configuration file to copy into the library, outside the data folder.
   std::string config_file(const std::string& name, std::string_view content) {
@@ -161,9 +162,10 @@ TEST_F(DeviceLibraryTest, LockThatIsNoRegularFileIsRefused) {
 TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
   ASSERT_TRUE(create_device("core 1"));
   write_bytes(index_file("core 1"), "[[1,2,\"kept\",\"00001.cfg\"]]");
-  file_ops_testing::fail_call(1, EACCES);  // the look at the device folder
-  auto again = create_device("core 1");
-  file_ops_testing::fail_call(0, 0);
+  auto again = [] {
+    const testing_support::FailingFileCall failing(1, EACCES);  // the look at the device folder
+    return create_device("core 1");
+  }();
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
   EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
@@ -569,15 +571,18 @@ TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
 // ---- every file operation failing in turn ----
 
 TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(create_device("counted"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(create_device("counted"));
+    return counting.calls_made();
+  }();
   ASSERT_GT(calls, 2u);
   for (std::size_t n = 1; n <= calls; ++n) {
     const std::string device = std::string("d").append(std::to_string(n));
-    file_ops_testing::fail_call(n, EIO);
-    auto created = create_device(device);
-    file_ops_testing::fail_call(0, 0);
+    auto created = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return create_device(device);
+    }();
     if (!created) {
       EXPECT_EQ(created.error().message, system_error_text(EIO)) << "call " << n;
     }
@@ -597,9 +602,11 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
   set_clock_to(1000);
   ASSERT_TRUE(create_device("counted"));
   ASSERT_TRUE(store_snapshot("counted", config, "first"));
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(store_snapshot("counted", config, "second"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [&] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(store_snapshot("counted", config, "second"));
+    return counting.calls_made();
+  }();
 
   const Snapshot first{1, 1000, "first", "00001.cfg"};
   const Snapshot second{2, 1000, "second", "00002.cfg"};
@@ -609,9 +616,10 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
     ASSERT_TRUE(store_snapshot(device, config, "first"));
     const std::string index_before = read_bytes(index_file(device));
 
-    file_ops_testing::fail_call(n, EIO);
-    auto stored = store_snapshot(device, config, "second");
-    file_ops_testing::fail_call(0, 0);
+    auto stored = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return store_snapshot(device, config, "second");
+    }();
 
     ASSERT_FALSE(stored) << "call " << n;
     const Error& error = stored.error();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "seam_guards.h"
 #include "temp_folder.h"
 
 namespace pelmora {
@@ -31,8 +32,8 @@ std::set<std::string> names_in(const std::string& folder) {
 
 class FileOpsTest : public ::testing::Test {
  protected:
-  void TearDown() override { file_ops_testing::fail_call(0, 0); }
-
+  // Fault-free file operations come back after each test.
+  testing_support::FailingFileCall fault_guard_;
   std::string path(const std::string& name) const { return folder_.root() + "/" + name; }
 
   testing_support::TempDataFolder folder_;
@@ -170,9 +171,11 @@ TEST_F(FileOpsTest, WriteFileAtomicCanKeepAnExistingFile) {
 }
 
 TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(write_file_atomic(path("counted.json"), "x"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [&] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(write_file_atomic(path("counted.json"), "x"));
+    return counting.calls_made();
+  }();
   // Open, write, flush and rename the temporary file; open and flush the folder.
   ASSERT_EQ(calls, 6u);
 
@@ -183,9 +186,10 @@ TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
       const std::string target = folder + "/index.json";
       if (file_existed) write_bytes(target, "old");
 
-      file_ops_testing::fail_call(n, ENOSPC);
-      const auto written = write_file_atomic(target, "new content");
-      file_ops_testing::fail_call(0, 0);
+      const auto written = [&] {
+        const testing_support::FailingFileCall failing(n, ENOSPC);
+        return write_file_atomic(target, "new content");
+      }();
 
       ASSERT_FALSE(written) << "call " << n;
       EXPECT_EQ(written.error().message, "No space left on device (os error 28)") << "call " << n;
