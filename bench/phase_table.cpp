@@ -8,9 +8,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -109,25 +111,39 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   return true;
 }
 
-// Runs one round in a child process; its timings come back through a pipe.
-bool run_round_in_child(const std::string& folder, Milliseconds& ms) {
+// Runs one round in a fresh process of this program, as the command runs in
+// a fresh process of its own; its timings come back through a pipe.
+bool run_round_in_child(const std::string& program, const std::string& folder, Milliseconds& ms) {
   int ends[2];
   if (::pipe(ends) != 0) return false;
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
     ::close(ends[0]);
-    Milliseconds mine{};
-    const bool ok = run_phases(folder, mine);
-    if (ok && ::write(ends[1], mine.data(), sizeof mine) != static_cast<ssize_t>(sizeof mine)) ::_exit(1);
-    ::_exit(ok ? 0 : 1);
+    if (::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(1);
+    ::execl(program.c_str(), program.c_str(), kPhaseRoundFlag, folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(1);
   }
   ::close(ends[1]);
-  const bool got = ::read(ends[0], ms.data(), sizeof ms) == static_cast<ssize_t>(sizeof ms);
+  std::string out;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
   ::close(ends[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::size_t at = 0;
+  for (double& value : ms) {
+    std::size_t used = 0;
+    try {
+      value = std::stod(out.substr(at), &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    at += used;
+  }
+  return true;
 }
 
 double median(std::vector<double> values) {
@@ -137,7 +153,18 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+int run_phase_round(const char* folder) {
+  Milliseconds ms{};
+  if (!run_phases(folder, ms)) return 1;
+  for (double value : ms) std::printf("%.3f ", value);
+  std::printf("\n");
+  return 0;
+}
+
 int print_phase_table(int rounds) {
+  std::error_code error;
+  const std::string program = fs::read_symlink("/proc/self/exe", error).string();
+  if (error) return 1;
   std::string folder = (fs::temp_directory_path() / "pelmora-phases-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return 1;
   {
@@ -149,7 +176,7 @@ int print_phase_table(int rounds) {
   bool ok = true;
   for (int round = 0; round < rounds && ok; ++round) {
     Milliseconds ms{};
-    ok = run_round_in_child(folder, ms);
+    ok = run_round_in_child(program, folder, ms);
     for (int phase = 0; phase < kPhaseCount; ++phase) samples[phase].push_back(ms[phase]);
   }
   fs::remove_all(folder);

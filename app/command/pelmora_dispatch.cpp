@@ -5,10 +5,17 @@
 
 #include "dispatch_cli.h"
 #include "invoke.h"
-#include "util/allocator_tuning.h"
+
+// Read by jemalloc at start-up (sanitizer builds keep their own allocator).
+// A comparison touches tens of megabytes of fresh memory; handing it out as
+// 2 MiB huge pages instead of 4 KiB pages saves most of the time. The process
+// ends right after its command, so freed memory, the largest blocks included,
+// is kept for reuse instead of being returned to the system.
+extern "C" {
+const char* malloc_conf = "thp:always,metadata_thp:always,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
+}
 
 int main(int argc, char** argv) {
-  pelmora::keep_freed_memory_for_reuse();
   const auto call = pelmora::read_dispatch_call(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
   if (!call) return pelmora::print_usage(std::cerr);
   const pelmora::CommandAnswer answer = pelmora::invoke_command(call->name, call->args_json);
