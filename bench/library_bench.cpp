@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "invoke.h"
+#include "dispatch_command.h"
 #include "library/device_library.h"
 #include "library/snapshot.h"
 
@@ -95,7 +95,7 @@ void BM_ListDevices1000(benchmark::State& state) {
   if (home == nullptr) return state.SkipWithError("cannot make the data folder");
   home->use();
   for (auto _ : state) {
-    const auto answer = pelmora::invoke_command("list_devices", "{}");
+    const auto answer = pelmora::dispatch_command("list_devices", "{}");
     if (answer.kind != pelmora::AnswerKind::success) return state.SkipWithError(answer.text.c_str());
     benchmark::DoNotOptimize(answer.text.data());
   }
@@ -112,7 +112,7 @@ void BM_AddSnapshotTo10000(benchmark::State& state) {
   const std::string args =
       nlohmann::json{{"device", "core"}, {"file", home->file("running.cfg").string()}, {"note", "bench"}}.dump();
   for (auto _ : state) {
-    const auto answer = pelmora::invoke_command("add_snapshot", args);
+    const auto answer = pelmora::dispatch_command("add_snapshot", args);
     if (answer.kind != pelmora::AnswerKind::success) return state.SkipWithError(answer.text.c_str());
   }
   state.counters["snapshots_before"] = kSnapshotsOfBigDevice;

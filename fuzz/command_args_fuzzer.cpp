@@ -5,14 +5,14 @@
 //
 // Input: the command name, a line feed, then the arguments JSON text.
 //
+// The commands and their arguments come from the real command table.
 // Commands that write or read files named by their arguments (quick_diff,
-// add_device, add_snapshot) only go through invoke_command when one of their
-// readers refuses the call, so the fuzzer never copies, creates or reads
-// arbitrary paths. The listing commands and diff_snapshots run whole against a
-// small library made once in a temporary data folder.
+// add_device, add_snapshot) only run when one of their readers refuses the
+// call, so the fuzzer never copies, creates or reads arbitrary paths. The
+// listing commands and diff_snapshots run whole against a small library made
+// once in a temporary data folder.
 #include <stdlib.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +22,10 @@
 #include <string>
 #include <string_view>
 
-#include "command_call.h"
+#include "argument_readers.h"
+#include "command_table.h"
+#include "dispatch_command.h"
 #include "fuzz_checks.h"
-#include "invoke.h"
 #include "library/device_library.h"
 #include "util/utf8.h"
 
@@ -33,36 +34,9 @@ using json = nlohmann::json;
 
 namespace {
 
-enum class ArgKind { text, unsigned_id };
-
-struct ArgSpec {
-  std::string_view key;
-  ArgKind kind;
-};
-
-struct CommandSpec {
-  std::string_view name;
-  std::array<std::optional<ArgSpec>, 3> args;  // in reading order
-  bool runs_whole;                             // safe to run with any arguments
-};
-
-constexpr ArgSpec kText(std::string_view key) { return ArgSpec{key, ArgKind::text}; }
-constexpr ArgSpec kId(std::string_view key) { return ArgSpec{key, ArgKind::unsigned_id}; }
-
-const std::array<CommandSpec, 6> kCommands = {{
-    {"quick_diff", {kText("old"), kText("new"), std::nullopt}, false},
-    {"add_device", {kText("name"), std::nullopt, std::nullopt}, false},
-    {"list_devices", {std::nullopt, std::nullopt, std::nullopt}, true},
-    {"add_snapshot", {kText("device"), kText("file"), kText("note")}, false},
-    {"list_snapshots", {kText("device"), std::nullopt, std::nullopt}, true},
-    {"diff_snapshots", {kText("device"), kId("from"), kId("to")}, true},
-}};
-
-const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& command : kCommands) {
-    if (command.name == name) return &command;
-  }
-  return nullptr;
+// Safe to run with any arguments: they read only the library made below.
+bool runs_whole(std::string_view command) {
+  return command == "list_devices" || command == "list_snapshots" || command == "diff_snapshots";
 }
 
 std::filesystem::path g_data_home;
@@ -93,7 +67,7 @@ void make_library() {
   std::ofstream(devices / "corrupt" / "index.json") << "[{\"id\":1,";
   std::filesystem::create_directory(devices / "no-index");
 
-  const auto listed = invoke_command("list_devices", "{}");
+  const auto listed = dispatch_command("list_devices", "{}");
   FUZZ_CHECK(listed.kind == AnswerKind::success);
   const json rows = json::parse(listed.text);
   FUZZ_CHECK(rows.size() == 4 && rows[0]["name"] == "core" && rows[0]["snapshots"] == 2 &&
@@ -102,18 +76,17 @@ void make_library() {
 
 // Reads the command's arguments the way the command does; the first refusal,
 // or nothing when every argument is there with its type.
-std::optional<std::string> read_arguments(const CommandSpec& command, const json& object) {
+std::optional<std::string> first_refusal(const Command& command, const json& object) {
   const CommandArgs args(command.name, object);
-  for (const auto& spec : command.args) {
-    if (!spec) break;
-    const auto member = object.find(spec->key);
-    if (spec->kind == ArgKind::text) {
-      const auto value = args.text(spec->key);
+  for (const ArgumentSpec& spec : command.arguments) {
+    const auto member = object.find(spec.key);
+    if (spec.type == ArgumentType::text) {
+      const auto value = args.text(spec.key);
       FUZZ_CHECK(value.has_value() == (member != object.end() && member->is_string()));
       if (!value) return value.error().message;
       FUZZ_CHECK(*value == member->get<std::string>());
     } else {
-      const auto value = args.unsigned_id(spec->key);
+      const auto value = args.unsigned_id(spec.key);
       const bool is_id = member != object.end() &&
                          (member->is_number_unsigned() || (member->is_number_integer() && member->get<int64_t>() == 0));
       FUZZ_CHECK(value.has_value() == is_id);
@@ -149,7 +122,7 @@ bool is_refused_name(std::string_view name) {
 void check_library_answer(std::string_view command, const json& args, const CommandAnswer& answer) {
   // Nothing in the fuzz run adds a device or a snapshot, so the list stays
   // the one make_library checked.
-  static const std::string kDevices = invoke_command("list_devices", "{}").text;
+  static const std::string kDevices = dispatch_command("list_devices", "{}").text;
   if (command == "list_devices") {
     FUZZ_CHECK(answer.kind == AnswerKind::success && answer.text == kDevices);
     return;
@@ -199,30 +172,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view name = input.substr(0, line_end);
   const std::string_view args_text = line_end == std::string_view::npos ? "{}" : input.substr(line_end + 1);
 
-  const auto parsed = parse_command_args(name, args_text);
-  const CommandSpec* command = find_command(name);
-  if (!parsed) {
-    FUZZ_CHECK(!parsed.error().message.empty());
-    const auto answer = invoke_command(name, args_text);
-    check_answer_shape(answer);
-    FUZZ_CHECK(answer.kind == AnswerKind::rejected);
-    FUZZ_CHECK(answer.text == to_utf8_lossy(parsed.error().message));
-    return 0;
-  }
-  FUZZ_CHECK(parsed->is_object());
-
+  // The name is matched before anything else is read.
+  const Command* command = find_command(command_table(), name);
   if (command == nullptr) {
-    const auto answer = invoke_command(name, args_text);
+    const auto answer = dispatch_command(name, args_text);
     check_answer_shape(answer);
     FUZZ_CHECK(answer.kind == AnswerKind::rejected);
     FUZZ_CHECK(answer.text == "unknown command `" + to_utf8_lossy(name) + "`");
     return 0;
   }
 
-  const auto refusal = read_arguments(*command, *parsed);
-  if (!refusal && !command->runs_whole) return 0;  // would touch the paths it names
+  const auto parsed = parse_command_args(name, args_text);
+  if (!parsed) {
+    FUZZ_CHECK(!parsed.error().message.empty());
+    const auto answer = dispatch_command(name, args_text);
+    check_answer_shape(answer);
+    FUZZ_CHECK(answer.kind == AnswerKind::rejected);
+    FUZZ_CHECK(answer.text == parsed.error().message);
+    return 0;
+  }
+  FUZZ_CHECK(parsed->is_object());
 
-  const auto answer = invoke_command(name, args_text);
+  const auto refusal = first_refusal(*command, *parsed);
+  if (!refusal && !runs_whole(command->name)) return 0;  // would touch the paths it names
+
+  const auto answer = dispatch_command(name, args_text);
   check_answer_shape(answer);
   FUZZ_CHECK(answer.kind != AnswerKind::rejected);
   if (refusal) {

@@ -26,15 +26,14 @@ ParsedConfig parse_and_release(std::string text) { return parse_config(text); }
 
 // Compares, exports the reports and turns the export into the answer. The
 // configurations are handed over, so their line texts move into the result.
-CommandReply compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
-                                const std::string& new_label) {
+CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
+                                 const std::string& new_label) {
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
   // What is left of the configurations goes before the reports are built.
   old_config = ParsedConfig();
   new_config = ParsedConfig();
-  auto output = export_reports(std::move(result));
-  if (!output) return std::move(output).error();
-  return diff_output_to_json(*output);
+  PELMORA_TRY(const auto output, export_reports(std::move(result)));
+  return CommandAnswer::success(diff_output_to_json(output));
 }
 
 // The first entry with `id`, in index order.
@@ -55,49 +54,39 @@ std::string snapshot_label(const std::string& device, const Snapshot& snapshot) 
 
 }  // namespace
 
-CommandReply quick_diff(const CommandArgs& args) {
-  auto old_path = args.text("old");
-  if (!old_path) return std::move(old_path).error();
-  auto new_path = args.text("new");
-  if (!new_path) return std::move(new_path).error();
+CommandAnswer quick_diff(const Arguments& args) {
+  const std::string& old_path = args.text("old");
+  const std::string& new_path = args.text("new");
 
   // Both files are read before either is parsed, so two unreadable files
   // report the old one.
-  auto old_text = read_config_file(*old_path);
-  if (!old_text) return std::move(old_text).error();
-  auto new_text = read_config_file(*new_path);
-  if (!new_text) return std::move(new_text).error();
+  PELMORA_TRY(auto old_text, read_config_file(old_path));
+  PELMORA_TRY(auto new_text, read_config_file(new_path));
 
-  ParsedConfig old_config = parse_and_release(std::move(*old_text));
-  ParsedConfig new_config = parse_and_release(std::move(*new_text));
-  return compare_and_export(std::move(old_config), std::move(new_config), file_label(*old_path), file_label(*new_path));
+  ParsedConfig old_config = parse_and_release(std::move(old_text));
+  ParsedConfig new_config = parse_and_release(std::move(new_text));
+  return compare_and_export(std::move(old_config), std::move(new_config), file_label(old_path), file_label(new_path));
 }
 
-CommandReply diff_snapshots(const CommandArgs& args) {
-  auto device = args.text("device");
-  if (!device) return std::move(device).error();
-  auto from = args.unsigned_id("from");
-  if (!from) return std::move(from).error();
-  auto to = args.unsigned_id("to");
-  if (!to) return std::move(to).error();
+CommandAnswer diff_snapshots(const Arguments& args) {
+  const std::string& device = args.text("device");
+  const uint64_t from = args.unsigned_id("from");
+  const uint64_t to = args.unsigned_id("to");
 
-  auto index = load_index(*device);
-  if (!index) return std::move(index).error();
+  PELMORA_TRY(const auto index, load_index(device));
   // Both ids are found before any snapshot file is read.
-  const Snapshot* old_side = find_snapshot(*index, *from);
-  if (old_side == nullptr) return no_snapshot(*from, *device);
-  const Snapshot* new_side = find_snapshot(*index, *to);
-  if (new_side == nullptr) return no_snapshot(*to, *device);
+  const Snapshot* old_side = find_snapshot(index, from);
+  if (old_side == nullptr) return no_snapshot(from, device);
+  const Snapshot* new_side = find_snapshot(index, to);
+  if (new_side == nullptr) return no_snapshot(to, device);
 
-  auto old_text = read_snapshot(*device, old_side->file);
-  if (!old_text) return std::move(old_text).error();
-  ParsedConfig old_config = parse_and_release(std::move(*old_text));
-  auto new_text = read_snapshot(*device, new_side->file);
-  if (!new_text) return std::move(new_text).error();
-  ParsedConfig new_config = parse_and_release(std::move(*new_text));
+  PELMORA_TRY(auto old_text, read_snapshot(device, old_side->file));
+  ParsedConfig old_config = parse_and_release(std::move(old_text));
+  PELMORA_TRY(auto new_text, read_snapshot(device, new_side->file));
+  ParsedConfig new_config = parse_and_release(std::move(new_text));
 
-  return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(*device, *old_side),
-                            snapshot_label(*device, *new_side));
+  return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(device, *old_side),
+                            snapshot_label(device, *new_side));
 }
 
 }  // namespace pelmora

@@ -1,15 +1,16 @@
 // The two commands that compare: two files, or two stored snapshots of one device.
 #pragma once
 
-#include "command_call.h"
+#include "argument_readers.h"
+#include "command_answer.h"
 
 namespace pelmora {
 
 // Arguments `old`, `new`: paths of the two files. Answers the DiffOutput.
-CommandReply quick_diff(const CommandArgs& args);
+CommandAnswer quick_diff(const Arguments& args);
 
 // Arguments `device`, `from`, `to`: a device and the ids of its old and new
 // snapshots. Answers the DiffOutput.
-CommandReply diff_snapshots(const CommandArgs& args);
+CommandAnswer diff_snapshots(const Arguments& args);
 
 }  // namespace pelmora

@@ -4,53 +4,39 @@
 #include <utility>
 #include <vector>
 
-#include "device_list.h"
 #include "json_array.h"
 #include "library/device_library.h"
+#include "library/device_list.h"
 #include "library/snapshot.h"
 #include "util/text.h"
 
 namespace pelmora {
-CommandReply add_device(const CommandArgs& args) {
-  auto name = args.text("name");
-  if (!name) return std::move(name).error();
+
+CommandAnswer add_device(const Arguments& args) {
   // A name of white space only becomes empty here, which the library refuses.
-  auto created = create_device(trim(*name));
-  if (!created) return std::move(created).error();
-  return std::string("null");
+  PELMORA_TRY_VOID(create_device(trim(args.text("name"))));
+  return CommandAnswer::success("null");
 }
 
-CommandReply list_devices(const CommandArgs& /*args*/) {
-  auto devices = list_device_summaries();
-  if (!devices) return std::move(devices).error();
+CommandAnswer list_devices(const Arguments& /*args*/) {
+  PELMORA_TRY(const auto devices, list_device_summaries());
   std::string out;
-  append_json_array(*devices, device_summary_to_json, out);
-  return out;
+  append_json_array(devices, device_summary_to_json, out);
+  return CommandAnswer::success(std::move(out));
 }
 
-CommandReply add_snapshot(const CommandArgs& args) {
-  auto device = args.text("device");
-  if (!device) return std::move(device).error();
-  auto file = args.text("file");
-  if (!file) return std::move(file).error();
-  auto note = args.text("note");
-  if (!note) return std::move(note).error();
-
-  auto snapshot = store_snapshot(*device, *file, *note);
-  if (!snapshot) return std::move(snapshot).error();
+CommandAnswer add_snapshot(const Arguments& args) {
+  PELMORA_TRY(const auto snapshot, store_snapshot(args.text("device"), args.text("file"), args.text("note")));
   std::string out;
-  snapshot_to_json(*snapshot, out);
-  return out;
+  snapshot_to_json(snapshot, out);
+  return CommandAnswer::success(std::move(out));
 }
 
-CommandReply list_snapshots(const CommandArgs& args) {
-  auto device = args.text("device");
-  if (!device) return std::move(device).error();
-  auto index = load_index(*device);
-  if (!index) return std::move(index).error();
+CommandAnswer list_snapshots(const Arguments& args) {
+  PELMORA_TRY(const auto index, load_index(args.text("device")));
   std::string out;
-  append_json_array(*index, snapshot_to_json, out);
-  return out;
+  append_json_array(index, snapshot_to_json, out);
+  return CommandAnswer::success(std::move(out));
 }
 
 }  // namespace pelmora

@@ -1,21 +1,22 @@
 // The four commands that keep the device library.
 #pragma once
 
-#include "command_call.h"
+#include "argument_readers.h"
+#include "command_answer.h"
 
 namespace pelmora {
 
 // Argument `name`, trimmed of white space at both ends. Answers null.
-CommandReply add_device(const CommandArgs& args);
+CommandAnswer add_device(const Arguments& args);
 
 // No arguments. Answers the DeviceSummary array, sorted by name.
-CommandReply list_devices(const CommandArgs& args);
+CommandAnswer list_devices(const Arguments& args);
 
 // Arguments `device`, `file` (the configuration to copy in), `note`, all
 // taken as sent. Answers the new Snapshot.
-CommandReply add_snapshot(const CommandArgs& args);
+CommandAnswer add_snapshot(const Arguments& args);
 
 // Argument `device`. Answers its Snapshot array in index order.
-CommandReply list_snapshots(const CommandArgs& args);
+CommandAnswer list_snapshots(const Arguments& args);
 
 }  // namespace pelmora

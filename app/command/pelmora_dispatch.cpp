@@ -1,10 +1,10 @@
 // pelmora-dispatch NAME [ARGS_JSON]: runs one command as the window would and
 // prints its answer, for scripts and tests.
+#include <cstddef>
 #include <iostream>
 #include <span>
 
-#include "dispatch_cli.h"
-#include "invoke.h"
+#include "dispatch_shell.h"
 
 // Read by jemalloc at start-up (sanitizer builds keep their own allocator).
 // A comparison touches tens of megabytes of fresh memory; handing it out as
@@ -16,8 +16,6 @@ const char* malloc_conf = "thp:always,metadata_thp:always,dirty_decay_ms:-1,muzz
 }
 
 int main(int argc, char** argv) {
-  const auto call = pelmora::read_dispatch_call(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
-  if (!call) return pelmora::print_usage(std::cerr);
-  const pelmora::CommandAnswer answer = pelmora::invoke_command(call->name, call->args_json);
-  return pelmora::print_answer(answer, std::cout, std::cerr);
+  return pelmora::run_dispatch_shell(std::span<char* const>(argv, static_cast<std::size_t>(argc)), std::cout,
+                                     std::cerr);
 }

@@ -22,20 +22,17 @@ void drop_unchanged_lines(DiffResult& result) {
 }  // namespace
 
 Result<std::string> run_folder_of(const DiffResult& result) {
-  auto data = data_dir();
-  if (!data) return std::move(data).error();
-  return join_path(join_path(*data, "reports"), "diff-" + std::to_string(result.compared_at));
+  PELMORA_TRY(const std::string reports, reports_dir());
+  return join_path(reports, "diff-" + std::to_string(result.compared_at));
 }
 
 Result<DiffOutput> export_reports(DiffResult result) {
-  auto folder = run_folder_of(result);
-  if (!folder) return std::move(folder).error();
-  auto paths = write_report(*folder, result);
-  if (!paths) return std::move(paths).error();
+  PELMORA_TRY(const std::string folder, run_folder_of(result));
+  PELMORA_TRY(const ReportPaths paths, write_report(folder, result));
   drop_unchanged_lines(result);
   // A data folder from the environment may hold bytes that are not UTF-8;
   // the page only takes text.
-  return DiffOutput{std::move(result), to_utf8_lossy(paths->html_path), to_utf8_lossy(paths->csv_path)};
+  return DiffOutput{std::move(result), to_utf8_lossy(paths.html_path), to_utf8_lossy(paths.csv_path)};
 }
 
 std::string diff_output_to_json(const DiffOutput& output) {

@@ -18,13 +18,13 @@ std::string display_failure() {
 }
 
 CommandAnswer unknown_command(std::string_view name, std::string_view) {
-  return {AnswerKind::rejected, "unknown command " + std::string(name)};
+  return CommandAnswer::rejection("unknown command " + std::string(name));
 }
 
 // A WebDriver session drives the one window there is.
-GtkWidget* on_create_web_view(WebKitAutomationSession*, gpointer view) { return GTK_WIDGET(view); }
+GtkWidget* on_create_web_view(WebKitAutomationSession*, gpointer view) noexcept { return GTK_WIDGET(view); }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) noexcept {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, kApplicationName);
   webkit_application_info_set_version(info, 0, 1, 0);

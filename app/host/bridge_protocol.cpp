@@ -27,8 +27,4 @@ Result<BridgeCall> parse_bridge_message(std::string_view message) {
   return call;
 }
 
-std::string encode_outcome(const Outcome& outcome) {
-  return (outcome.kind == OutcomeKind::resolved ? "+" : "-") + outcome.text;
-}
-
 }  // namespace pelmora::host

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "callback_guard.h"
+
 namespace pelmora::host {
 namespace {
 
@@ -79,25 +81,34 @@ std::string dump(const nlohmann::json& value) {
 
 // The Respond held by a dialog's signal handler, freed with the handler. A
 // dialog destroyed without an answer (its parent closed) rejects the call.
-void free_respond(gpointer respond, GClosure*) { delete static_cast<Respond*>(respond); }
+void free_respond(gpointer respond, GClosure*) noexcept {
+  run_guarded([&] { delete static_cast<Respond*>(respond); });
+}
 
-void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
   const Respond& respond = *static_cast<Respond*>(data);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  if (response != GTK_RESPONSE_ACCEPT) {
-    respond(resolved("null"));
-  } else if (gtk_file_chooser_get_select_multiple(chooser)) {
-    nlohmann::json paths = nlohmann::json::array();
-    GSList* names = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* item = names; item != nullptr; item = item->next)
-      paths.push_back(path_value(static_cast<char*>(item->data)));
-    g_slist_free_full(names, g_free);
-    respond(resolved(dump(paths)));
-  } else {
+  answer_guarded(respond, [&] {
+    if (response != GTK_RESPONSE_ACCEPT) return respond(CommandAnswer::success("null"));
+    if (gtk_file_chooser_get_select_multiple(chooser)) {
+      GSList* names = gtk_file_chooser_get_filenames(chooser);
+      std::vector<std::string> paths;
+      try {
+        for (GSList* item = names; item != nullptr; item = item->next)
+          paths.emplace_back(static_cast<char*>(item->data));
+      } catch (...) {
+        g_slist_free_full(names, g_free);
+        throw;
+      }
+      g_slist_free_full(names, g_free);
+      return respond(CommandAnswer::success(dump(nlohmann::json(paths))));
+    }
     gchar* name = gtk_file_chooser_get_filename(chooser);
-    respond(resolved(name != nullptr ? dump(path_value(name)) : "null"));
+    const std::string path = name != nullptr ? name : "";
+    const bool chosen = name != nullptr;
     g_free(name);
-  }
+    respond(CommandAnswer::success(chosen ? dump(path_value(path.c_str())) : "null"));
+  });
   g_object_unref(dialog);
 }
 
@@ -137,8 +148,11 @@ void show_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const Fil
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
-void on_message_box_response(GtkDialog* box, gint, gpointer data) {
-  if (data != nullptr) (*static_cast<Respond*>(data))(resolved("null"));
+void on_message_box_response(GtkDialog* box, gint, gpointer data) noexcept {
+  if (data != nullptr) {
+    const Respond& respond = *static_cast<Respond*>(data);
+    answer_guarded(respond, [&] { respond(CommandAnswer::success("null")); });
+  }
   gtk_widget_destroy(GTK_WIDGET(box));
 }
 
@@ -160,10 +174,12 @@ void show_message_box(GtkWindow* parent, const std::string& title, const std::st
 
 // The page's alert shows its text in a message box and returns at once. The
 // other script dialogs are not granted: confirm answers false, prompt null.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer window) {
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer window) noexcept {
   if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_ALERT) {
-    show_message_box(static_cast<GtkWindow*>(window), kMessageBoxTitle, webkit_script_dialog_get_message(dialog),
-                     Modality::modeless, nullptr);
+    run_guarded([&] {
+      show_message_box(static_cast<GtkWindow*>(window), kMessageBoxTitle, webkit_script_dialog_get_message(dialog),
+                       Modality::modeless, nullptr);
+    });
   }
   return TRUE;
 }
@@ -180,7 +196,7 @@ void DialogService::attach(const WindowHandles& handles) {
 void DialogService::call(std::string_view operation, const nlohmann::json& args, Respond respond) {
   if (operation == "open" || operation == "save") {
     Result<FileDialogOptions> options = read_file_dialog_options(operation, args);
-    if (!options) return respond(rejected(options.error().message));
+    if (!options) return respond(CommandAnswer::failure(options.error().message));
     const GtkFileChooserAction action =
         operation == "open" ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE;
     return show_file_chooser(window_, action, *options, std::move(respond));
@@ -189,14 +205,14 @@ void DialogService::call(std::string_view operation, const nlohmann::json& args,
     const auto message = args.find("message");
     const auto title = args.find("title");
     if (message == args.end() || !message->is_string())
-      return respond(rejected("dialog.message: the text must be a string"));
+      return respond(CommandAnswer::failure("dialog.message: the text must be a string"));
     if (title != args.end() && !title->is_null() && !title->is_string()) {
-      return respond(rejected("dialog.message: title must be a string"));
+      return respond(CommandAnswer::failure("dialog.message: title must be a string"));
     }
     const std::string title_text = title != args.end() && title->is_string() ? title->get<std::string>() : "";
     return show_message_box(window_, title_text, message->get<std::string>(), Modality::modal, std::move(respond));
   }
-  respond(rejected("dialog." + std::string(operation) + " is not allowed in the main window"));
+  respond(CommandAnswer::failure("dialog." + std::string(operation) + " is not allowed in the main window"));
 }
 
 }  // namespace pelmora::host

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "application.h"
-#include "command/invoke.h"
+#include "command/dispatch_command.h"
 #include "dialog_service.h"
 #include "opener_service.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   pelmora::host::Application app;
   app.register_service(std::make_unique<pelmora::host::DialogService>());
   app.register_service(std::make_unique<pelmora::host::OpenerService>());
-  app.set_command_handler(&pelmora::invoke_command);
+  app.set_command_handler(&pelmora::dispatch_command);
   if (pelmora::Result<void> ran = app.run(argc, argv); !ran) {
     std::fprintf(stderr, "error while running Pelmora: %s\n", ran.error().message.c_str());
     return 101;

@@ -31,13 +31,13 @@ constexpr std::string_view kPageScript = R"JS((pelmora, call) => {
     });
   })JS";
 
-Outcome launch_default(GtkWindow* window, const std::string& uri, std::string_view what) {
+CommandAnswer launch_default(GtkWindow* window, const std::string& uri, std::string_view what) {
   GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window)));
   GError* error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
   g_object_unref(context);
-  if (launched) return resolved("null");
-  Outcome failure = rejected("cannot open " + std::string(what) + ": " + error->message);
+  if (launched) return CommandAnswer::success("null");
+  CommandAnswer failure = CommandAnswer::failure("cannot open " + std::string(what) + ": " + error->message);
   g_error_free(error);
   return failure;
 }
@@ -47,12 +47,6 @@ std::string file_uri(const std::string& path) {
   std::string text = uri != nullptr ? uri : "";
   g_free(uri);
   return text;
-}
-
-Result<std::string> reports_dir() {
-  Result<std::string> data = data_dir();
-  if (!data) return std::move(data).error();
-  return join_path(*data, "reports");
 }
 
 }  // namespace
@@ -65,26 +59,28 @@ void OpenerService::call(std::string_view operation, const nlohmann::json& args,
   const std::string key = operation == "openUrl" ? "url" : "path";
   const auto value = args.find(key);
   const bool known = operation == "openUrl" || operation == "openPath" || operation == "revealItemInDir";
-  if (!known) return respond(rejected("opener." + std::string(operation) + " is not allowed in the main window"));
+  if (!known)
+    return respond(CommandAnswer::failure("opener." + std::string(operation) + " is not allowed in the main window"));
   if (value == args.end() || !value->is_string()) {
-    return respond(rejected("opener." + std::string(operation) + ": " + key + " must be a string"));
+    return respond(CommandAnswer::failure("opener." + std::string(operation) + ": " + key + " must be a string"));
   }
   const std::string text = value->get<std::string>();
 
   if (operation == "openUrl") {
-    if (Result<void> granted = check_url_grant(text); !granted) return respond(rejected(granted.error().message));
+    if (Result<void> granted = check_url_grant(text); !granted)
+      return respond(CommandAnswer::failure(granted.error().message));
     return respond(launch_default(window_, text, text));
   }
   if (operation == "openPath") {
     Result<std::string> reports = reports_dir();
-    if (!reports) return respond(rejected(reports.error().message));
+    if (!reports) return respond(CommandAnswer::failure(reports.error().message));
     Result<std::string> granted = granted_report_path(text, *reports);
-    if (!granted) return respond(rejected(granted.error().message));
+    if (!granted) return respond(CommandAnswer::failure(granted.error().message));
     return respond(launch_default(window_, file_uri(*granted), text));
   }
   // revealItemInDir: the folder that holds the item, opened in the file manager.
   Result<std::string> real = existing_real_path(text);
-  if (!real) return respond(rejected(real.error().message));
+  if (!real) return respond(CommandAnswer::failure(real.error().message));
   gchar* folder = g_path_get_dirname(real->c_str());
   const std::string folder_uri = file_uri(folder);
   g_free(folder);

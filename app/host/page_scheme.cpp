@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "callback_guard.h"
 #include "page_assets.h"
 
 namespace pelmora::host {
@@ -15,7 +16,7 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& messa
   g_error_free(error);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve_page_file(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (!is_page_uri(uri != nullptr ? uri : "")) return finish_with_error(request, "not a page of Pelmora");
@@ -41,6 +42,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// A file that cannot be served, even for want of memory, fails its request.
+void serve(WebKitURISchemeRequest* request, gpointer) noexcept {
+  const auto fail = [request](const CommandAnswer& answer) { finish_with_error(request, answer.text); };
+  answer_guarded(fail, [request] { serve_page_file(request); });
 }
 
 }  // namespace

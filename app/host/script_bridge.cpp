@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "callback_guard.h"
+
 namespace pelmora::host {
 namespace {
 
@@ -24,9 +26,8 @@ constexpr std::string_view kScriptHead = R"JS((() => {
     const message = JSON.stringify({ kind, name: String(name), args: text === undefined ? 'null' : text });
     return channel.postMessage(message).then(
       (answer) => {
-        if (typeof answer !== 'string' || answer.length === 0) throw 'the program sent no answer';
-        if (answer[0] === '+') return JSON.parse(answer.slice(1));
-        throw answer.slice(1);
+        if (typeof answer !== 'string') throw 'the program sent no answer';
+        return JSON.parse(answer);
       },
       (error) => {
         throw describe(error);
@@ -43,7 +44,7 @@ constexpr std::string_view kScriptTail = R"JS(
 )JS";
 
 // Holds the reply of one script message until it is answered. Every message
-// gets exactly one answer: one that was never answered is rejected when the
+// gets exactly one answer: one that was never answered is failed when the
 // last holder lets go of it.
 class PendingReply {
  public:
@@ -52,16 +53,19 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    send(rejected("the call ended without an answer"));
+    // Reached from GLib's destroy notifies too, so nothing may escape.
+    if (!answered_) fail("the call ended without an answer");
     webkit_script_message_reply_unref(reply_);
     g_object_unref(context_);
   }
 
-  void send(const Outcome& outcome) {
+  // A success resolves the page's promise with the JSON text; any other
+  // answer fails it with the answer's message.
+  void send(const CommandAnswer& answer) {
     if (answered_) return;
+    if (answer.kind != AnswerKind::success) return fail(answer.text.c_str());
     answered_ = true;
-    const std::string encoded = encode_outcome(outcome);
-    GBytes* bytes = g_bytes_new(encoded.data(), encoded.size());
+    GBytes* bytes = g_bytes_new(answer.text.data(), answer.text.size());
     JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -69,15 +73,15 @@ class PendingReply {
   }
 
  private:
+  void fail(const char* message) noexcept {
+    answered_ = true;
+    webkit_script_message_reply_return_error_message(reply_, message);
+  }
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   bool answered_ = false;
 };
-
-Outcome command_outcome(CommandAnswer answer) {
-  if (answer.kind == AnswerKind::success) return resolved(std::move(answer.text));
-  return rejected(std::move(answer.text));
-}
 
 }  // namespace
 
@@ -108,45 +112,23 @@ void ScriptBridge::install(WebKitUserContentManager* manager) {
 }
 
 gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                  gpointer self) {
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-  const Respond respond = [pending](Outcome outcome) { pending->send(outcome); };
-  if (!jsc_value_is_string(message)) {
-    respond(rejected("the bridge message is not a string"));
-    return TRUE;
+                                  gpointer self) noexcept {
+  std::shared_ptr<PendingReply> pending;
+  try {
+    pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  } catch (...) {
+    return FALSE;  // not taken: WebKit answers the call itself
   }
-  gchar* text = jsc_value_to_string(message);
-  Result<BridgeCall> call = parse_bridge_message(text);
-  g_free(text);
-  if (!call) {
-    respond(rejected(call.error().message));
-    return TRUE;
-  }
-  static_cast<ScriptBridge*>(self)->dispatch(*call, respond);
+  const auto respond = [pending](const CommandAnswer& answer) { pending->send(answer); };
+  answer_guarded(respond, [&] {
+    if (!jsc_value_is_string(message)) return respond(CommandAnswer::failure("the bridge message is not a string"));
+    gchar* text = jsc_value_to_string(message);
+    const std::string message_text = text;
+    g_free(text);
+    const auto* bridge = static_cast<ScriptBridge*>(self);
+    route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond));
+  });
   return TRUE;
-}
-
-void ScriptBridge::dispatch(const BridgeCall& call, const Respond& respond) {
-  if (call.target == CallTarget::command) {
-    // Runs to its end here, on the event loop's thread, before the next message.
-    respond(command_outcome(handler_(call.name, call.args_json)));
-    return;
-  }
-  const std::size_t dot = call.name.find('.');
-  const std::string_view service_name = std::string_view(call.name).substr(0, dot);
-  const std::string_view operation =
-      dot == std::string::npos ? std::string_view() : std::string_view(call.name).substr(dot + 1);
-  for (Service* service : services_) {
-    if (dot == std::string::npos || service->name() != service_name) continue;
-    const nlohmann::json args = nlohmann::json::parse(call.args_json, nullptr, /*allow_exceptions=*/false);
-    if (!args.is_object()) {
-      respond(rejected(call.name + ": the arguments must be a JSON object"));
-      return;
-    }
-    service->call(operation, args, respond);
-    return;
-  }
-  respond(rejected(call.name + " is not allowed in the main window"));
 }
 
 }  // namespace pelmora::host

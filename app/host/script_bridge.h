@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command/invoke.h"
+#include "bridge_router.h"
 #include "service.h"
 
 namespace pelmora::host {
-
-using CommandHandler = CommandAnswer (*)(std::string_view name, std::string_view args_json);
 
 class ScriptBridge {
  public:
@@ -30,8 +28,7 @@ class ScriptBridge {
 
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer self);
-  void dispatch(const BridgeCall& call, const Respond& respond);
+                             gpointer self) noexcept;
 
   CommandHandler handler_;
   std::vector<Service*> services_;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "bridge_protocol.h"
+#include "command/command_answer.h"
 
 namespace pelmora::host {
 
@@ -17,8 +17,8 @@ struct WindowHandles {
   WebKitWebView* view;
 };
 
-// Takes exactly one outcome; it may be called later, from the event loop.
-using Respond = std::function<void(Outcome)>;
+// Takes exactly one answer; it may be called later, from the event loop.
+using Respond = std::function<void(CommandAnswer)>;
 
 class Service {
  public:

@@ -32,6 +32,7 @@ TEST_F(DataFolderTest, LibraryPathsHangOffTheDataFolder) {
   const std::string data = folder_.root() + "/Quorvane/Pelmora";
   EXPECT_EQ(data_dir().value(), data);
   EXPECT_EQ(devices_dir().value(), data + "/devices");
+  EXPECT_EQ(reports_dir().value(), data + "/reports");
   EXPECT_EQ(device_dir("core 1").value(), data + "/devices/core 1");
   EXPECT_EQ(index_path("core 1").value(), data + "/devices/core 1/index.json");
   // Finding the paths creates nothing.

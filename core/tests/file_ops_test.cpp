@@ -54,7 +54,17 @@ TEST(SystemErrorText, IsTheSystemMessageThenTheCode) {
     EXPECT_EQ(system_error_text(c.err), c.text) << c.err;
     EXPECT_EQ(system_error(c.err).message, c.text) << c.err;
     EXPECT_EQ(system_error(c.err).cause, nullptr) << c.err;
+    EXPECT_EQ(system_error(c.err).system_errno, c.err) << c.err;
   }
+  // Errors of our own carry no number, so no caller mistakes them for the system's.
+  EXPECT_EQ(make_error("File exists (os error 17)").system_errno, 0);
+}
+
+TEST_F(FileOpsTest, FailedOperationsKeepTheSystemsNumber) {
+  EXPECT_EQ(read_file_bytes(path("missing")).error().system_errno, ENOENT);
+  write_bytes(path("taken"), "x");
+  EXPECT_EQ(write_file_atomic(path("taken"), "y", ExistingFile::keep).error().system_errno, EEXIST);
+  EXPECT_EQ(create_directories(path("taken") + "/below").error().system_errno, ENOTDIR);
 }
 
 TEST(JoinPath, AddsOneSeparatorWhereNeeded) {

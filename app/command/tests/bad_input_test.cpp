@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "invoke.h"
+#include "dispatch_command.h"
 #include "temp_data_folder.h"
 #include "temp_folder.h"
 #include "util/clock.h"
@@ -63,7 +63,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return text;
 }
 
-// Through the pelmora-dispatch child, or straight into invoke_command where a
+// Through the pelmora-dispatch child, or straight into dispatch_command where a
 // long table of cases would spend its time starting processes.
 enum class Route { dispatch, in_process };
 
@@ -75,7 +75,7 @@ class BadInput : public ::testing::Test {
     if (route == Route::dispatch) return run(name, args);
     ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
     data_home.set(home_.path().string());
-    const CommandAnswer answer = invoke_command(name, args);
+    const CommandAnswer answer = dispatch_command(name, args);
     switch (answer.kind) {
       case AnswerKind::success:
         return ChildRun{0, answer.text + "\n", ""};
@@ -401,7 +401,7 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   const std::string args = json{{"old", old_path}, {"new", new_path}}.dump();
 
   file_ops_testing::fail_call(0, 0);
-  const CommandAnswer reference = invoke_command("quick_diff", args);
+  const CommandAnswer reference = dispatch_command("quick_diff", args);
   ASSERT_EQ(reference.kind, AnswerKind::success) << reference.text;
   const std::size_t calls = file_ops_testing::calls_made();
   const fs::path run_folder = fs::path(json::parse(reference.text)["report"].get<std::string>()).parent_path();
@@ -414,7 +414,7 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
     fs::remove_all(home.path());
     fs::create_directory(home.path());
     file_ops_testing::fail_call(n, EIO);
-    const CommandAnswer answer = invoke_command("quick_diff", args);
+    const CommandAnswer answer = dispatch_command("quick_diff", args);
     file_ops_testing::fail_call(0, 0);
 
     ASSERT_EQ(answer.kind, AnswerKind::error) << "call " << n;

@@ -253,6 +253,10 @@ TEST_F(Dispatch, RejectsUnknownNamesAndArgumentsThatAreNoObject) {
       {{"quick_diff ", "{}"}, "unknown command `quick_diff `"},
       {{"list_device"}, "unknown command `list_device`"},
       {{""}, "unknown command ``"},
+      // The name is matched before the arguments are read.
+      {{"nope", "["}, "unknown command `nope`"},
+      {{"Quick_Diff", "not JSON"}, "unknown command `Quick_Diff`"},
+      {{"list_device", "[]"}, "unknown command `list_device`"},
       {{"list_devices", "[]"}, "invalid arguments of command `list_devices`: expected a JSON object"},
       {{"add_device", "{\"name\":"}, "invalid arguments of command `add_device`: not valid JSON"},
       {{}, "usage: pelmora-dispatch NAME [ARGS_JSON]"},

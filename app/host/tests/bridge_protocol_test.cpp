@@ -40,11 +40,5 @@ TEST(BridgeProtocolTest, RefusesMalformedMessages) {
   }
 }
 
-TEST(BridgeProtocolTest, EncodesOutcomesWithTheirKindFirst) {
-  EXPECT_EQ(encode_outcome(resolved(R"({"a":1})")), R"(+{"a":1})");
-  EXPECT_EQ(encode_outcome(rejected("cannot read x: No such file")), "-cannot read x: No such file");
-  EXPECT_EQ(encode_outcome(rejected("")), "-");
-}
-
 }  // namespace
 }  // namespace pelmora::host

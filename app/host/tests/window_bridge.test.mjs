@@ -180,8 +180,24 @@ describe('the window under WebDriver', () => {
         `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'service', name: arguments[0], args: '{}' }))`,
         [name],
       );
-      assert.deepEqual(answer, { ok: true, value: `-${name} is not allowed in the main window` }, name);
+      assert.deepEqual(answer, { ok: false, error: `Error: ${name} is not allowed in the main window` }, name);
     }
+  });
+
+  test('an unknown command is refused before its arguments are read', async () => {
+    for (const args of ['[', 'not JSON', '[]', '{}']) {
+      const answer = await callInPage(
+        app,
+        `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'command', name: 'nope', args: arguments[0] }))`,
+        [args],
+      );
+      assert.deepEqual(answer, { ok: false, error: 'Error: unknown command `nope`' }, args);
+    }
+    const known = await callInPage(
+      app,
+      `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'command', name: 'list_devices', args: '[' }))`,
+    );
+    assert.deepEqual(known, { ok: false, error: 'Error: invalid arguments of command `list_devices`: not valid JSON' });
   });
 
   // The shown top-level windows with this title (GTK's hidden leader window shares the application's name).

@@ -107,24 +107,26 @@ Result<std::string> data_dir() {
 }
 
 Result<std::string> devices_dir() {
-  auto data = data_dir();
-  if (!data) return std::move(data).error();
-  return join_path(*data, "devices");
+  PELMORA_TRY(std::string data, data_dir());
+  return join_path(data, "devices");
+}
+
+Result<std::string> reports_dir() {
+  PELMORA_TRY(std::string data, data_dir());
+  return join_path(data, "reports");
 }
 
 Result<std::string> device_dir(std::string_view name) {
   // The name is judged before the data folder is looked for, so a bad name
   // gets its own message even when there is no data folder.
   if (!is_simple_device_name(name)) return make_error(std::string(kBadDeviceNameMessage));
-  auto devices = devices_dir();
-  if (!devices) return std::move(devices).error();
-  return join_path(*devices, name);
+  PELMORA_TRY(std::string devices, devices_dir());
+  return join_path(devices, name);
 }
 
 Result<std::string> index_path(std::string_view name) {
-  auto device = device_dir(name);
-  if (!device) return std::move(device).error();
-  return join_path(*device, "index.json");
+  PELMORA_TRY(std::string device, device_dir(name));
+  return join_path(device, "index.json");
 }
 
 }  // namespace pelmora

@@ -16,6 +16,8 @@ inline constexpr std::string_view kBadDeviceNameMessage = "device names must be 
 // password database's home folder joined with .local/share.
 Result<std::string> data_dir();
 Result<std::string> devices_dir();
+// The data folder joined with "reports": one run folder per comparison second.
+Result<std::string> reports_dir();
 Result<std::string> device_dir(std::string_view name);
 Result<std::string> index_path(std::string_view name);
 

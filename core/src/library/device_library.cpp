@@ -26,9 +26,8 @@ std::string no_device_message(std::string_view name) {
 
 Result<std::vector<Snapshot>> load_index_at(std::string_view name, const std::string& path) {
   if (!path_exists(path)) return make_error(no_device_message(name));
-  auto text = read_file_text(path);
-  if (!text) return std::move(text).error();
-  auto entries = parse_index(*text);
+  PELMORA_TRY(const std::string text, read_file_text(path));
+  auto entries = parse_index(text);
   if (!entries) return wrap_error("snapshot index is corrupted", std::move(entries).error());
   return entries;
 }
@@ -66,66 +65,57 @@ bool is_plain_file_name(std::string_view file) {
 }  // namespace
 
 Result<void> create_device(std::string_view name) {
-  auto device = device_dir(name);
-  if (!device) return std::move(device).error();
+  PELMORA_TRY(const std::string device, device_dir(name));
   const auto already_exists = [&] { return make_error("device \"" + std::string(name) + "\" already exists"); };
-  if (path_exists(*device)) return already_exists();
-  PELMORA_TRY_VOID(create_directories(*device));
-  auto index = index_path(name);
-  if (!index) return std::move(index).error();
+  if (path_exists(device)) return already_exists();
+  PELMORA_TRY_VOID(create_directories(device));
+  PELMORA_TRY(const std::string index, index_path(name));
   // The folder may only have looked absent (its attributes could not be
   // read): an index found now is an existing device's, and must not be
   // replaced by an empty one.
-  auto written = write_file_atomic(*index, "[]", ExistingFile::keep);
-  if (!written && written.error().message == system_error_text(EEXIST)) return already_exists();
+  auto written = write_file_atomic(index, "[]", ExistingFile::keep);
+  if (!written && written.error().system_errno == EEXIST) return already_exists();
   return written;
 }
 
 Result<std::vector<Snapshot>> load_index(std::string_view name) {
-  auto index = index_path(name);
-  if (!index) return std::move(index).error();
-  return load_index_at(name, *index);
+  PELMORA_TRY(const std::string index, index_path(name));
+  return load_index_at(name, index);
 }
 
 Result<Snapshot> store_snapshot(std::string_view name, const std::string& config_path, std::string_view note) {
-  auto index = index_path(name);
-  if (!index) return std::move(index).error();
-  auto device = device_dir(name);
-  if (!device) return std::move(device).error();
-  auto entries = load_index_at(name, *index);
-  if (!entries) return std::move(entries).error();
+  PELMORA_TRY(const std::string index, index_path(name));
+  PELMORA_TRY(const std::string device, device_dir(name));
+  PELMORA_TRY_VOID(load_index_at(name, index));
   auto content = read_file_text(config_path);
   if (!content) return wrap_error("cannot read " + config_path, std::move(content).error());
 
   // The lock is taken only once both reads succeeded, so a failed store
   // leaves nothing behind, not even the lock file. Another process may have
   // stored a snapshot meanwhile, so the index is read again under the lock.
-  auto lock = lock_file(join_path(*device, kLockFileName));
-  if (!lock) return std::move(lock).error();
-  entries = load_index_at(name, *index);
-  if (!entries) return std::move(entries).error();
+  PELMORA_TRY(const FileLock lock, lock_file(join_path(device, kLockFileName)));
+  PELMORA_TRY(std::vector<Snapshot> entries, load_index_at(name, index));
 
   Snapshot snapshot;
-  snapshot.id = next_snapshot_id(*entries);
+  snapshot.id = next_snapshot_id(entries);
   snapshot.taken_unix = now_unix();
   snapshot.note = std::string(note);
   snapshot.file = snapshot_file_name(snapshot.id);
 
   // Both writes replace their file whole and reach the disk before returning,
   // so the index never lists a file that is not fully there.
-  PELMORA_TRY_VOID(write_file_atomic(join_path(*device, snapshot.file), *content));
-  entries->push_back(snapshot);
-  PELMORA_TRY_VOID(write_file_atomic(*index, index_to_json(*entries)));
+  PELMORA_TRY_VOID(write_file_atomic(join_path(device, snapshot.file), *content));
+  entries.push_back(snapshot);
+  PELMORA_TRY_VOID(write_file_atomic(index, index_to_json(entries)));
   return snapshot;
 }
 
 Result<std::string> read_snapshot(std::string_view name, std::string_view file) {
-  auto device = device_dir(name);
-  if (!device) return std::move(device).error();
+  PELMORA_TRY(const std::string device, device_dir(name));
   if (!is_plain_file_name(file)) {
     return make_error("snapshot file name \"" + std::string(file) + "\" is not a plain file name");
   }
-  return read_file_text(join_path(*device, file));
+  return read_file_text(join_path(device, file));
 }
 
 }  // namespace pelmora

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
+#include <system_error>
 
 #include "util/utf8.h"
 
@@ -115,13 +115,10 @@ std::string parent_folder(const std::string& path) {
 }  // namespace
 
 std::string system_error_text(int err) {
-  char buffer[256];
-  // The GNU strerror_r returns the text, which may or may not live in `buffer`.
-  const char* text = strerror_r(err, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(err) + ")";
+  return std::generic_category().message(err) + " (os error " + std::to_string(err) + ")";
 }
 
-Error system_error(int err) { return make_error(system_error_text(err)); }
+Error system_error(int err) { return Error{system_error_text(err), nullptr, err}; }
 
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -164,9 +161,8 @@ Result<std::string> read_file_bytes(const std::string& path) {
 }
 
 Result<std::string> read_file_text(const std::string& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return std::move(bytes).error();
-  if (!is_valid_utf8(*bytes)) return make_error(std::string(kNotUtf8Message));
+  PELMORA_TRY(std::string bytes, read_file_bytes(path));
+  if (!is_valid_utf8(bytes)) return make_error(std::string(kNotUtf8Message));
   return bytes;
 }
 

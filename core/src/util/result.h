@@ -14,6 +14,9 @@ namespace pelmora {
 struct Error {
   std::string message;
   std::shared_ptr<const Error> cause;
+  // The system's error number (errno) when the failure is the system's own,
+  // so callers test the number rather than the text; 0 otherwise.
+  int system_errno = 0;
 
   // The message and every cause behind it, joined by ": ", for diagnostics.
   std::string full_text() const {
@@ -26,10 +29,10 @@ struct Error {
   }
 };
 
-inline Error make_error(std::string message) { return Error{std::move(message), nullptr}; }
+inline Error make_error(std::string message) { return Error{std::move(message), nullptr, 0}; }
 
 inline Error wrap_error(std::string message, Error cause) {
-  return Error{std::move(message), std::make_shared<const Error>(std::move(cause))};
+  return Error{std::move(message), std::make_shared<const Error>(std::move(cause)), 0};
 }
 
 template <typename T>
@@ -80,3 +83,16 @@ class [[nodiscard]] Result<void> {
     auto pelmora_try_result_ = (expr);                                       \
     if (!pelmora_try_result_) return std::move(pelmora_try_result_).error(); \
   } while (false)
+
+#define PELMORA_TRY_CONCAT_INNER_(a, b) a##b
+#define PELMORA_TRY_CONCAT_(a, b) PELMORA_TRY_CONCAT_INNER_(a, b)
+
+// Declares `declaration` from the value of `expr`, or returns its error from
+// the enclosing function, which must return a Result:
+//   PELMORA_TRY(std::string folder, device_dir(name));
+#define PELMORA_TRY(declaration, expr) \
+  PELMORA_TRY_IMPL_(declaration, expr, PELMORA_TRY_CONCAT_(pelmora_try_result_, __LINE__))
+#define PELMORA_TRY_IMPL_(declaration, expr, result) \
+  auto result = (expr);                              \
+  if (!result) return std::move(result).error();     \
+  declaration = std::move(result).value()

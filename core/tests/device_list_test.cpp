@@ -1,15 +1,16 @@
-#include "device_list.h"
+#include "library/device_list.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "temp_folder.h"
+#include <filesystem>
+
+#include "file_bytes.h"
+#include "temp_data_folder.h"
 
 namespace pelmora {
 namespace {
 
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::write_bytes;
 
 TEST(DeviceSummaryToJson, WritesTheThreeMembersCompactly) {
   std::string out = "[";
@@ -21,12 +22,9 @@ TEST(DeviceSummaryToJson, WritesTheThreeMembersCompactly) {
 // these cases need names or folders that the harness tests cannot easily make.
 class ListDeviceSummaries : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+  std::filesystem::path devices() const { return home_.data_folder() + "/devices"; }
 
-  std::filesystem::path devices() const { return home_.path() / "Quorvane/Pelmora/devices"; }
-
-  TempFolder home_;
+  testing_support::TempDataFolder home_;
 };
 
 TEST_F(ListDeviceSummaries, NamesThatAreNotUtf8GetReplacementCharacters) {

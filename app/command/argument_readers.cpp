@@ -1,6 +1,6 @@
-#include "command_call.h"
+#include "argument_readers.h"
 
-#include <cassert>
+#include <stdexcept>
 #include <utility>
 
 namespace pelmora {
@@ -83,9 +83,39 @@ Result<nlohmann::json> parse_command_args(std::string_view command, std::string_
   return make_error(std::move(message));
 }
 
-void AnswerChannel::send(CommandReply reply) {
-  assert(!reply_.has_value() && "a call is answered exactly once");
-  reply_.emplace(std::move(reply));
+const Arguments::Value& Arguments::find(std::string_view key) const {
+  for (const auto& [name, value] : values_) {
+    if (name == key) return value;
+  }
+  throw std::logic_error("the command reads the undeclared argument `" + std::string(key) + "`");
+}
+
+const std::string& Arguments::text(std::string_view key) const {
+  const auto* value = std::get_if<std::string>(&find(key));
+  if (value == nullptr) throw std::logic_error("the argument `" + std::string(key) + "` is not text");
+  return *value;
+}
+
+uint64_t Arguments::unsigned_id(std::string_view key) const {
+  const auto* value = std::get_if<uint64_t>(&find(key));
+  if (value == nullptr) throw std::logic_error("the argument `" + std::string(key) + "` is not an id");
+  return *value;
+}
+
+Result<Arguments> read_arguments(std::string_view command, std::span<const ArgumentSpec> specs,
+                                 const nlohmann::json& object) {
+  const CommandArgs reader(command, object);
+  Arguments arguments;
+  for (const ArgumentSpec& spec : specs) {
+    if (spec.type == ArgumentType::text) {
+      PELMORA_TRY(auto value, reader.text(spec.key));
+      arguments.values_.emplace_back(spec.key, std::move(value));
+    } else {
+      PELMORA_TRY(const uint64_t value, reader.unsigned_id(spec.key));
+      arguments.values_.emplace_back(spec.key, value);
+    }
+  }
+  return arguments;
 }
 
 }  // namespace pelmora

@@ -1,4 +1,4 @@
-#include "device_list.h"
+#include "library/device_list.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,10 +15,9 @@ namespace {
 // Folders only: list_directory does not follow links, so a symbolic link to
 // a device folder is not a second device.
 Result<std::vector<std::string>> device_names(const std::string& devices) {
-  auto entries = list_directory(devices);
-  if (!entries) return std::move(entries).error();
+  PELMORA_TRY(const std::vector<DirectoryEntry> entries, list_directory(devices));
   std::vector<std::string> names;
-  for (const DirectoryEntry& entry : *entries) {
+  for (const DirectoryEntry& entry : entries) {
     if (entry.is_directory) names.push_back(to_utf8_lossy(entry.name));
   }
   std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned char
@@ -35,15 +34,13 @@ DeviceSummary summarize(std::string name) {
 }  // namespace
 
 Result<std::vector<DeviceSummary>> list_device_summaries() {
-  auto devices = devices_dir();
-  if (!devices) return std::move(devices).error();
+  PELMORA_TRY(const std::string devices, devices_dir());
   // Before the first device there is no folder, and listing must not make one.
-  if (!path_exists(*devices)) return std::vector<DeviceSummary>{};
-  auto names = device_names(*devices);
-  if (!names) return std::move(names).error();
+  if (!path_exists(devices)) return std::vector<DeviceSummary>{};
+  PELMORA_TRY(std::vector<std::string> names, device_names(devices));
   std::vector<DeviceSummary> summaries;
-  summaries.reserve(names->size());
-  for (std::string& name : *names) summaries.push_back(summarize(std::move(name)));
+  summaries.reserve(names.size());
+  for (std::string& name : names) summaries.push_back(summarize(std::move(name)));
   return summaries;
 }
 

@@ -1,4 +1,4 @@
-#include "command_call.h"
+#include "argument_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -114,13 +114,45 @@ TEST(ParseCommandArgs, AcceptsOnlyAJsonObject) {
   }
 }
 
-TEST(AnswerChannel, HoldsTheOneAnswer) {
-  AnswerChannel channel;
-  EXPECT_FALSE(channel.answered());
-  channel.send(make_error("cannot read x: y"));
-  ASSERT_TRUE(channel.answered());
-  ASSERT_FALSE(channel.reply().has_value());
-  EXPECT_EQ(channel.reply().error().message, "cannot read x: y");
+constexpr ArgumentSpec kSnapshotArgs[] = {
+    {"device", ArgumentType::text}, {"from", ArgumentType::unsigned_id}, {"to", ArgumentType::unsigned_id}};
+
+TEST(ReadArguments, ReadsInOrderAndStopsAtTheFirstRefusal) {
+  struct Case {
+    const char* desc;
+    std::string_view args;
+    std::string_view message;  // empty when every argument is read
+  };
+  const Case cases[] = {
+      {"all there", R"({"to":2,"device":"core","from":1,"extra":null})", ""},
+      {"every one wrong: the first is named", R"({"device":1,"from":"1","to":-1})",
+       "invalid argument `device` of command `diff_snapshots`: expected text, found a number"},
+      {"the second missing, the third wrong", R"({"device":"core","to":"x"})",
+       "invalid argument `from` of command `diff_snapshots`: the key is missing"},
+      {"only the last wrong", R"({"device":"core","from":1,"to":1.5})",
+       "invalid argument `to` of command `diff_snapshots`: expected a whole number from 0 to 18446744073709551615, "
+       "found a number with a fraction or exponent"},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_arguments("diff_snapshots", kSnapshotArgs, object_of(c.args));
+    if (c.message.empty()) {
+      ASSERT_TRUE(read.has_value()) << c.desc << ": " << read.error().message;
+      EXPECT_EQ(read->text("device"), "core");
+      EXPECT_EQ(read->unsigned_id("from"), 1u);
+      EXPECT_EQ(read->unsigned_id("to"), 2u);
+    } else {
+      ASSERT_FALSE(read.has_value()) << c.desc;
+      EXPECT_EQ(read.error().message, c.message) << c.desc;
+    }
+  }
+}
+
+TEST(ReadArguments, AnUndeclaredKeyIsAProgrammingError) {
+  const auto read = read_arguments("diff_snapshots", kSnapshotArgs, object_of(R"({"device":"a","from":1,"to":2})"));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_THROW((void)read->text("note"), std::logic_error);
+  EXPECT_THROW((void)read->text("from"), std::logic_error) << "an id is not text";
+  EXPECT_THROW((void)read->unsigned_id("device"), std::logic_error) << "text is not an id";
 }
 
 }  // namespace
