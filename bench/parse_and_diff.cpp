@@ -6,22 +6,15 @@
 
 #include "diffcore/diff_configs.h"
 #include "parse/parse_config.h"
+#include "util/allocator_tuning.h"
 #include "util/file_ops.h"
-
-// Read by jemalloc at start-up (sanitizer builds keep their own allocator).
-// A comparison touches tens of megabytes of fresh memory; handing it out as
-// 2 MiB huge pages instead of 4 KiB pages saves most of the time. The process
-// ends right after its command, so freed memory, the largest blocks included,
-// is kept for reuse instead of being returned to the system.
-extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:always,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
-}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: pelmora-parse-diff OLD NEW\n");
     return 2;
   }
+  pelmora::use_huge_pages_for_the_heap();
   auto old_text = pelmora::read_file_text(argv[1]);
   auto new_text = pelmora::read_file_text(argv[2]);
   if (!old_text || !new_text) {

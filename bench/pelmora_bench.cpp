@@ -11,11 +11,7 @@
 #include "parse/parse_config.h"
 #include "phase_table.h"
 #include "report/report_writer.h"
-
-// The allocator set-up of pelmora-dispatch, so the phases cost what they cost there.
-extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:always,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
-}
+#include "util/allocator_tuning.h"
 
 namespace {
 
@@ -84,8 +80,12 @@ BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
 // `pelmora-bench --phases` prints only the phase table; otherwise the table
 // comes first, then the benchmarks, which take the usual benchmark flags.
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], pelmora::bench::kPhaseRoundFlag) == 0)
+  // A round runs with the allocator set-up of pelmora-dispatch, so its phases
+  // cost what they cost there.
+  if (argc == 3 && std::strcmp(argv[1], pelmora::bench::kPhaseRoundFlag) == 0) {
+    pelmora::use_huge_pages_for_the_heap();
     return pelmora::bench::run_phase_round(argv[2]);
+  }
   const bool phases_only = argc > 1 && std::strcmp(argv[1], "--phases") == 0;
   if (const int failed = pelmora::bench::print_phase_table(7)) return failed;
   if (phases_only) return 0;

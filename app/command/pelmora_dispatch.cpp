@@ -5,17 +5,10 @@
 #include <span>
 
 #include "dispatch_shell.h"
-
-// Read by jemalloc at start-up (sanitizer builds keep their own allocator).
-// A comparison touches tens of megabytes of fresh memory; handing it out as
-// 2 MiB huge pages instead of 4 KiB pages saves most of the time. The process
-// ends right after its command, so freed memory, the largest blocks included,
-// is kept for reuse instead of being returned to the system.
-extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:always,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
-}
+#include "util/allocator_tuning.h"
 
 int main(int argc, char** argv) {
+  pelmora::use_huge_pages_for_the_heap();
   return pelmora::run_dispatch_shell(std::span<char* const>(argv, static_cast<std::size_t>(argc)), std::cout,
                                      std::cerr);
 }
