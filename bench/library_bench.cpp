@@ -13,6 +13,7 @@
 #include "dispatch_command.h"
 #include "library/device_library.h"
 #include "library/snapshot.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -25,24 +26,14 @@ constexpr int kSnapshotsOfBigDevice = 10000;
 // A data home that lives as long as the benchmark program.
 class DataHome {
  public:
-  DataHome() {
-    std::string pattern = (fs::temp_directory_path() / "pelmora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-  }
-  DataHome(const DataHome&) = delete;
-  DataHome& operator=(const DataHome&) = delete;
-  ~DataHome() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
-
-  bool ok() const { return !root_.empty(); }
-  void use() const { ::setenv("XDG_DATA_HOME", root_.c_str(), 1); }
-  fs::path device(const std::string& name) const { return root_ / "Quorvane" / "Pelmora" / "devices" / name; }
-  fs::path file(const std::string& name) const { return root_ / name; }
+  void use() const { ::setenv("XDG_DATA_HOME", root().c_str(), 1); }
+  fs::path device(const std::string& name) const { return root() / "Quorvane" / "Pelmora" / "devices" / name; }
+  fs::path file(const std::string& name) const { return root() / name; }
 
  private:
-  fs::path root_;
+  const fs::path& root() const { return folder_.path(); }
+
+  pelmora::testing_support::TempFolder folder_;
 };
 
 std::vector<pelmora::Snapshot> snapshots(int count) {
@@ -65,7 +56,6 @@ void write_index(const DataHome& home, const std::string& device, int count) {
 const DataHome* many_devices() {
   static const DataHome home;
   static const bool made = [] {
-    if (!home.ok()) return false;
     home.use();
     for (int i = 0; i < kDevices; ++i) {
       const std::string name = "sw-" + std::to_string(i);
@@ -80,7 +70,6 @@ const DataHome* many_devices() {
 const DataHome* big_device() {
   static const DataHome home;
   static const bool made = [] {
-    if (!home.ok()) return false;
     home.use();
     if (!pelmora::create_device("core")) return false;
     write_index(home, "core", kSnapshotsOfBigDevice);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "diffcore/diff_configs.h"
 #include "export_generator.h"
@@ -31,12 +32,19 @@ void BM_ParseConfig(benchmark::State& state, ExportKind kind) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The comparison of configurations it only reads, so every line text is copied.
+// The comparison alone: it consumes its configurations, so each round hands
+// over fresh copies made while the clock is stopped.
 void BM_DiffConfigs(benchmark::State& state, ExportKind kind) {
   const auto& pair = export_pair(kind);
   const auto old_config = pelmora::parse_config(pair.old_text);
   const auto new_config = pelmora::parse_config(pair.new_text);
-  for (auto _ : state) benchmark::DoNotOptimize(pelmora::diff_configs(old_config, new_config, "old", "new"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto old_copy = old_config;
+    auto new_copy = new_config;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(pelmora::diff_configs(std::move(old_copy), std::move(new_copy), "old", "new"));
+  }
 }
 
 // Both parses and the comparison as the commands run them: the parsed

@@ -11,8 +11,6 @@
 // call, so the fuzzer never copies, creates or reads arbitrary paths. The
 // listing commands and diff_snapshots run whole against a small library made
 // once in a temporary data folder.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include "dispatch_command.h"
 #include "fuzz_checks.h"
 #include "library/device_library.h"
+#include "temp_folder.h"
 #include "util/utf8.h"
 
 using namespace pelmora;
@@ -41,19 +40,12 @@ bool runs_whole(std::string_view command) {
 
 std::filesystem::path g_data_home;
 
-void remove_data_home() {
-  std::error_code ignored;
-  std::filesystem::remove_all(g_data_home, ignored);
-}
-
 // A device with two snapshots, an empty one, one with a corrupted index and a
 // folder without an index.
 void make_library() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-fuzz-XXXXXX").string();
-  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-  g_data_home = pattern;
-  std::atexit(remove_data_home);
-  FUZZ_CHECK(::setenv("XDG_DATA_HOME", pattern.c_str(), 1) == 0);
+  // Lives, and names XDG_DATA_HOME, until the fuzzer exits.
+  static const testing_support::TempDataFolder home;
+  g_data_home = home.path();
 
   const std::string config = (g_data_home / "config.cfg").string();
   std::ofstream(config) << "hostname core\ninterface Gi0/1\n description uplink\n";

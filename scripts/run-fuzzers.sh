@@ -10,6 +10,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_BUILD_APP=ON \
+  -DPELMORA_WERROR="${PELMORA_WERROR:-OFF}" \
   -DPELMORA_BUILD_TESTS=OFF -DPELMORA_BUILD_WINDOW=OFF -DPELMORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -29,9 +29,6 @@ ParsedConfig parse_and_release(std::string text) { return parse_config(text); }
 CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
                                  const std::string& new_label) {
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
-  // What is left of the configurations goes before the reports are built.
-  old_config = ParsedConfig();
-  new_config = ParsedConfig();
   PELMORA_TRY(const auto output, export_reports(std::move(result)));
   return CommandAnswer::success(diff_output_to_json(output));
 }

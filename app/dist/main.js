@@ -12,6 +12,15 @@ var promptAction = null;
 const CONFIG_FILTERS = [{ name: 'Config', extensions: ['cfg', 'conf', 'txt', 'log', '*'] }];
 const MAX_DRAWN_SECTIONS = 200;
 const MAX_OPEN_SECTIONS = 12;
+// A section's rows are built when it is first opened, in blocks: the first block
+// at once, so the first screen shows, and the rest in later tasks, a few blocks
+// per task, so the window keeps answering while a very large section fills in.
+// A block is drawn only while it is near the view: the engine then keeps no
+// layout objects for the many thousand rows further away.
+const ROWS_PER_BLOCK = 200;
+const BLOCKS_PER_TASK = 10;
+// An estimate of a row's height for a block not laid out yet.
+const ROW_HEIGHT_GUESS = 17;
 const MINUS = '\u2212';
 
 const FORMAT_LABELS = {
@@ -56,6 +65,33 @@ function report(text) {
   window.alert(text);
 }
 
+// Runs `work` for a click on `button` unless the work of an earlier click is
+// still running: repeated clicks during a long command start nothing. The
+// button is released once the result has been painted, so that clicks which
+// the window queued while the program was busy are dropped too.
+const busyButtons = new Set();
+
+// Animation frames stop while the window is not shown; the timer then ends the wait.
+function nextPaint() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+    setTimeout(resolve, 1000);
+  });
+}
+
+async function whileIdle(button, work) {
+  if (busyButtons.has(button)) return;
+  busyButtons.add(button);
+  button.setAttribute('aria-busy', 'true');
+  try {
+    await work();
+    await nextPaint();
+  } finally {
+    busyButtons.delete(button);
+    button.removeAttribute('aria-busy');
+  }
+}
+
 function el(tag, className, text) {
   const node = document.createElement(tag);
   if (className) node.className = className;
@@ -89,10 +125,15 @@ function ask(title, label, action, required) {
   input.focus();
 }
 
+// A second Enter or Save while the action runs would send the same name or
+// snapshot twice, so it is dropped.
+let promptRunning = false;
+
 async function submitPrompt(event) {
   event.preventDefault();
   const action = promptAction;
-  if (!action) return;
+  if (!action || promptRunning) return;
+  promptRunning = true;
   const value = $('prompt-input').value.trim();
   try {
     await action(value);
@@ -101,27 +142,49 @@ async function submitPrompt(event) {
     const error = $('prompt-error');
     error.textContent = errorText(e);
     error.hidden = false;
+  } finally {
+    promptRunning = false;
   }
 }
 
 // ---- devices and snapshots ----
 
+// Device rows are buttons for the keyboard too: each takes focus in list order,
+// and Enter or Space selects it exactly as a click does.
+function deviceRow(device) {
+  const row = el('div', 'row device-row');
+  row.tabIndex = 0;
+  row.setAttribute('role', 'button');
+  row.dataset.device = device.name;
+  const selected = device.name === currentDevice;
+  if (selected) row.classList.add('selected');
+  row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+  row.appendChild(el('span', 'device-name', device.name));
+  row.appendChild(el('span', 'device-count', device.snapshots + ' snap(s)'));
+  const choose = () => {
+    selectDevice(device.name).catch(() => {});
+  };
+  row.addEventListener('click', choose);
+  row.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    if (!event.repeat) choose();
+  });
+  return row;
+}
+
 async function refreshDevices() {
   const devices = await invoke('list_devices', {});
   const list = $('device-list');
-  const rows = [];
-  for (const device of devices) {
-    const row = el('div', 'row device-row');
-    if (device.name === currentDevice) row.classList.add('selected');
-    row.appendChild(el('span', 'device-name', device.name));
-    row.appendChild(el('span', 'device-count', device.snapshots + ' snap(s)'));
-    row.addEventListener('click', () => {
-      selectDevice(device.name).catch(() => {});
-    });
-    rows.push(row);
-  }
+  // Redrawing replaces the rows; a focused row hands its focus to its successor.
+  const focused = list.contains(document.activeElement) ? document.activeElement.dataset.device : undefined;
+  const rows = devices.map(deviceRow);
   if (rows.length === 0) rows.push(el('p', 'rows-empty', 'No devices yet.'));
   list.replaceChildren(...rows);
+  if (focused !== undefined) {
+    const again = rows.find((row) => row.dataset.device === focused);
+    if (again) again.focus();
+  }
 }
 
 function updateDiffButton() {
@@ -152,11 +215,17 @@ function snapshotRow(snap) {
   return row;
 }
 
+// The heading's device name is one box of its own, so that it moves below
+// "Snapshots —" as a whole and breaks only when it alone is wider than the row.
+function showSnapTitle(name) {
+  $('snap-title').replaceChildren(document.createTextNode('Snapshots — '), el('span', 'snap-device', name));
+}
+
 async function selectDevice(name) {
   currentDevice = name;
   await refreshDevices();
   const snaps = await invoke('list_snapshots', { device: name });
-  $('snap-title').textContent = 'Snapshots — ' + name;
+  showSnapTitle(name);
   $('snap-panel').hidden = false;
   selectedSnaps = snaps.slice(-2).map((s) => s.id);
   const rows = snaps
@@ -173,8 +242,7 @@ function addDevice() {
     'Device name',
     async (name) => {
       await invoke('add_device', { name });
-      currentDevice = name;
-      await refreshDevices();
+      // Selecting the device redraws the list, which then shows the new device.
       await selectDevice(name);
     },
     true,
@@ -193,8 +261,8 @@ async function addSnapshot() {
   if (!path) return;
   ask('Snapshot note', 'Note (optional)', async (note) => {
     await invoke('add_snapshot', { device, file: path, note });
+    // Selecting the device again redraws the device list with its new count.
     await selectDevice(device);
-    await refreshDevices();
   });
 }
 
@@ -208,6 +276,18 @@ async function compare(command, args) {
   } catch (e) {
     report(errorText(e));
   }
+}
+
+// A picked path is shown from its end, so that the file name is in view; the
+// whole path is the field's tooltip.
+function showPath(field, path) {
+  field.value = path;
+  field.title = path;
+  showPathEnd(field);
+}
+
+function showPathEnd(field) {
+  field.scrollLeft = field.scrollWidth;
 }
 
 function quickDiff() {
@@ -248,9 +328,69 @@ function findingBlock(finding) {
   return block;
 }
 
+// One template row per kind, cloned whole: a row then costs the page no script
+// objects beyond the row itself, which matters for sections of many thousand lines.
+const LINE_TEMPLATES = new Map();
+
+function lineTemplate(kind) {
+  let row = LINE_TEMPLATES.get(kind);
+  if (!row) {
+    row = el('div', kind === 'added' ? 'l add' : kind === 'removed' ? 'l del' : 'l');
+    row.appendChild(el('span', 'sign', kind === 'added' ? '+' : kind === 'removed' ? MINUS : ' '));
+    LINE_TEMPLATES.set(kind, row);
+  }
+  return row;
+}
+
+function lineRow(line) {
+  const row = lineTemplate(line.kind).cloneNode(true);
+  row.append(line.text);
+  return row;
+}
+
+const BLOCK_NEAR_VIEW = new IntersectionObserver(
+  (entries) => {
+    for (const entry of entries) entry.target.classList.toggle('near', entry.isIntersecting);
+  },
+  { rootMargin: '1500px 0px' },
+);
+
+function lineBlock(lines, from) {
+  const block = el('div', 'lines-block');
+  BLOCK_NEAR_VIEW.observe(block);
+  const to = Math.min(from + ROWS_PER_BLOCK, lines.length);
+  block.style.containIntrinsicSize = 'auto ' + (to - from) * ROW_HEIGHT_GUESS + 'px';
+  for (let i = from; i < to; i++) block.appendChild(lineRow(lines[i]));
+  return block;
+}
+
+// Fills a section's line block: the first block now, the others in later tasks
+// while the section is still on the page. The section is marked busy until its
+// last row is in.
+function buildLines(details, container, lines) {
+  // The first block is drawn at once, before the observer has had a look.
+  container.appendChild(lineBlock(lines, 0)).classList.add('near');
+  let next = ROWS_PER_BLOCK;
+  if (next >= lines.length) return;
+  details.setAttribute('aria-busy', 'true');
+  const more = () => {
+    if (!details.isConnected) return;
+    const blocks = document.createDocumentFragment();
+    for (let n = 0; n < BLOCKS_PER_TASK && next < lines.length; n++, next += ROWS_PER_BLOCK) {
+      blocks.appendChild(lineBlock(lines, next));
+    }
+    container.appendChild(blocks);
+    if (next < lines.length) {
+      setTimeout(more, 0);
+    } else {
+      details.removeAttribute('aria-busy');
+    }
+  };
+  setTimeout(more, 0);
+}
+
 function sectionBlock(section, open) {
   const details = el('details', 'section');
-  details.open = open;
   const summary = document.createElement('summary');
   summary.appendChild(el('code', null, section.name));
   if (section.status === 'added') summary.appendChild(el('span', 'tag added', 'added'));
@@ -260,14 +400,18 @@ function sectionBlock(section, open) {
   details.appendChild(summary);
 
   const lines = el('div', 'lines');
-  for (const line of section.lines) {
-    const kind = line.kind === 'added' ? ' add' : line.kind === 'removed' ? ' del' : '';
-    const row = el('div', 'l' + kind);
-    row.appendChild(el('span', 'sign', line.kind === 'added' ? '+' : line.kind === 'removed' ? MINUS : ' '));
-    row.appendChild(document.createTextNode(line.text));
-    lines.appendChild(row);
-  }
   details.appendChild(lines);
+  // A closed section costs its summary line only; its rows are built once, on
+  // first opening, and stay for every later opening.
+  let built = false;
+  const build = () => {
+    if (built || !details.open) return;
+    built = true;
+    buildLines(details, lines, section.lines);
+  };
+  details.addEventListener('toggle', build);
+  details.open = open;
+  build();
   return details;
 }
 
@@ -295,6 +439,7 @@ function renderResult() {
   const changed = result.sections.filter((s) => s.status !== 'unchanged');
   const open = changed.length <= MAX_OPEN_SECTIONS;
   $('sections-title').hidden = changed.length === 0;
+  BLOCK_NEAR_VIEW.disconnect();
   $('sections').replaceChildren(...changed.slice(0, MAX_DRAWN_SECTIONS).map((s) => sectionBlock(s, open)));
 
   $('open-report').hidden = !out.report;
@@ -317,28 +462,38 @@ document.addEventListener('click', (event) => {
     const field = $(picker.getAttribute('data-pick'));
     pickFile()
       .then((path) => {
-        if (path && field) field.value = path;
+        if (path && field) showPath(field, path);
       })
       .catch(() => {});
   }
 });
 
 $('prompt-form').addEventListener('submit', submitPrompt);
-$('quick-diff-btn').addEventListener('click', () => {
-  quickDiff();
+$('quick-diff-btn').addEventListener('click', (event) => {
+  whileIdle(event.currentTarget, quickDiff);
 });
 $('add-device-btn').addEventListener('click', addDevice);
-$('add-snap-btn').addEventListener('click', () => {
-  addSnapshot();
+$('add-snap-btn').addEventListener('click', (event) => {
+  whileIdle(event.currentTarget, addSnapshot);
 });
-$('diff-snaps-btn').addEventListener('click', () => {
-  diffSnapshots();
+$('diff-snaps-btn').addEventListener('click', (event) => {
+  whileIdle(event.currentTarget, diffSnapshots);
 });
 $('open-report').addEventListener('click', () => {
   if (lastOut && lastOut.report) openPath(lastOut.report);
 });
 $('open-csv').addEventListener('click', () => {
   if (lastOut && lastOut.csv) openPath(lastOut.csv);
+});
+
+for (const field of [$('old-file'), $('new-file')]) {
+  // WebKit scrolls a field back to its start once it has lost focus, and when
+  // its width changes.
+  field.addEventListener('blur', () => setTimeout(() => showPathEnd(field), 0));
+}
+window.addEventListener('resize', () => {
+  showPathEnd($('old-file'));
+  showPathEnd($('new-file'));
 });
 
 refreshDevices().catch(() => {});

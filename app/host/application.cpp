@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "page_scheme.h"
+#include "util/version.h"
 #include "window_settings.h"
 
 namespace pelmora::host {
@@ -27,7 +28,7 @@ GtkWidget* on_create_web_view(WebKitAutomationSession*, gpointer view) noexcept 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) noexcept {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, kApplicationName);
-  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);

@@ -160,8 +160,8 @@ enum class Modality { modal, modeless };
 
 // Shows `text` in a message box and returns at once; `respond`, when given,
 // is answered when the box is closed.
-void show_message_box(GtkWindow* parent, const std::string& title, const std::string& text, Modality modality,
-                      Respond respond) {
+GtkWidget* show_message_box(GtkWindow* parent, const std::string& title, const std::string& text, Modality modality,
+                            Respond respond) {
   const GtkDialogFlags flags = modality == Modality::modal
                                    ? GtkDialogFlags(GTK_DIALOG_DESTROY_WITH_PARENT | GTK_DIALOG_MODAL)
                                    : GTK_DIALOG_DESTROY_WITH_PARENT;
@@ -170,27 +170,42 @@ void show_message_box(GtkWindow* parent, const std::string& title, const std::st
   g_signal_connect_data(box, "response", G_CALLBACK(on_message_box_response),
                         respond ? new Respond(std::move(respond)) : nullptr, free_respond, GConnectFlags{});
   gtk_widget_show(box);
-}
-
-// The page's alert shows its text in a message box and returns at once. The
-// other script dialogs are not granted: confirm answers false, prompt null.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer window) noexcept {
-  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_ALERT) {
-    run_guarded([&] {
-      show_message_box(static_cast<GtkWindow*>(window), kMessageBoxTitle, webkit_script_dialog_get_message(dialog),
-                       Modality::modeless, nullptr);
-    });
-  }
-  return TRUE;
+  return box;
 }
 
 }  // namespace
+
+// The page's alert shows its text in a message box and returns at once. One
+// box at a time: an alert that arrives while the box is open replaces its
+// text and raises it, so repeated messages do not pile up. The other script
+// dialogs are not granted: confirm answers false, prompt null.
+gboolean DialogService::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) noexcept {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) return TRUE;
+  auto* service = static_cast<DialogService*>(self);
+  const char* text = webkit_script_dialog_get_message(dialog);
+  if (service->alert_box_ != nullptr) {
+    g_object_set(service->alert_box_, "text", text, nullptr);
+    gtk_window_present(GTK_WINDOW(service->alert_box_));
+    return TRUE;
+  }
+  run_guarded([&] {
+    service->alert_box_ = show_message_box(service->window_, kMessageBoxTitle, text, Modality::modeless, nullptr);
+    // Cleared by GTK when the box is closed and destroyed.
+    g_object_add_weak_pointer(G_OBJECT(service->alert_box_), reinterpret_cast<gpointer*>(&service->alert_box_));
+  });
+  return TRUE;
+}
+
+DialogService::~DialogService() {
+  if (alert_box_ != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(alert_box_), reinterpret_cast<gpointer*>(&alert_box_));
+}
 
 std::string_view DialogService::page_script() const { return kPageScript; }
 
 void DialogService::attach(const WindowHandles& handles) {
   window_ = handles.window;
-  g_signal_connect(handles.view, "script-dialog", G_CALLBACK(on_script_dialog), handles.window);
+  g_signal_connect(handles.view, "script-dialog", G_CALLBACK(on_script_dialog), this);
 }
 
 void DialogService::call(std::string_view operation, const nlohmann::json& args, Respond respond) {
@@ -210,7 +225,8 @@ void DialogService::call(std::string_view operation, const nlohmann::json& args,
       return respond(CommandAnswer::failure("dialog.message: title must be a string"));
     }
     const std::string title_text = title != args.end() && title->is_string() ? title->get<std::string>() : "";
-    return show_message_box(window_, title_text, message->get<std::string>(), Modality::modal, std::move(respond));
+    show_message_box(window_, title_text, message->get<std::string>(), Modality::modal, std::move(respond));
+    return;
   }
   respond(CommandAnswer::failure("dialog." + std::string(operation) + " is not allowed in the main window"));
 }

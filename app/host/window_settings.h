@@ -12,6 +12,5 @@ inline constexpr int kMinimumHeight = 640;
 // Names the program to the desktop: WM_CLASS and the .desktop entry match it.
 inline constexpr const char* kProgramName = "pelmora";
 inline constexpr const char* kApplicationName = "Pelmora";
-inline constexpr const char* kVersion = "0.1.0";
 
 }  // namespace pelmora::host

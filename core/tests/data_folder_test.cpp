@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {
@@ -56,6 +56,9 @@ TEST_F(DataFolderTest, BaseFolderFollowsXdgThenHomeThenPasswordDatabase) {
       {"unset XDG_DATA_HOME", nullptr, home.c_str(), home + "/.local/share"},
       {"empty HOME falls to the password database", nullptr, "", from_passwords + "/.local/share"},
       {"unset HOME falls to the password database", "relative", nullptr, from_passwords + "/.local/share"},
+      // Paths handed to the page must be absolute whatever the working folder is.
+      {"relative HOME falls to the password database", nullptr, "relative/home", from_passwords + "/.local/share"},
+      {"HOME of a dot falls to the password database", "relative", ".", from_passwords + "/.local/share"},
   };
   for (const auto& c : cases) {
     if (c.xdg != nullptr) {

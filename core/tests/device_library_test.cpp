@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@
 
 #include "file_bytes.h"
 #include "library/data_folder.h"
-#include "temp_data_folder.h"
+#include "seam_guards.h"
+#include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
 
@@ -50,10 +52,10 @@ void set_clock_to(int64_t seconds) {
 class DeviceLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(inputs_); }
-  void TearDown() override {
-    set_clock_for_testing(nullptr);
-    file_ops_testing::fail_call(0, 0);
-  }
+
+  // The real clock and fault-free file operations come back after each test.
+  testing_support::ClockOverride clock_guard_;
+  testing_support::FailingFileCall fault_guard_;
 
   // A configuration file to copy into the library, outside the data folder.
   std::string config_file(const std::string& name, std::string_view content) {
@@ -110,14 +112,60 @@ TEST_F(DeviceLibraryTest, CreateRefusesAnythingAlreadyAtTheDevicePath) {
   EXPECT_EQ(read_bytes(folder_.data_folder() + "/devices/plain"), "not a folder");
 }
 
+// A link counts as something at the path even when it leads nowhere.
+TEST_F(DeviceLibraryTest, CreateRefusesADanglingLinkAtTheDevicePath) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string link = folder_.data_folder() + "/devices/dangling";
+  const std::string target = folder_.root() + "/nowhere";
+  fs::create_symlink(target, link);
+  auto created = create_device("dangling");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().message, "device \"dangling\" already exists");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// A link planted as the lock must not make a store create the link's target.
+TEST_F(DeviceLibraryTest, LockThatIsNoRegularFileIsRefused) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  const std::string target = folder_.root() + "/outside.lock";
+  struct Case {
+    const char* desc;
+    std::function<void(const std::string&)> plant;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"dangling link", [&](const std::string& lock) { fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links (os error 40)"},
+      {"link to a file", [&](const std::string& lock) { write_bytes(target, ""), fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links (os error 40)"},
+      {"FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "not a regular file"},
+      {"folder", [](const std::string& lock) { fs::create_directory(lock); }, "Is a directory (os error 21)"},
+  };
+  int device_number = 0;
+  for (const Case& c : cases) {
+    const std::string device = std::string("d").append(std::to_string(++device_number));
+    ASSERT_TRUE(create_device(device));
+    c.plant(folder_.device_folder(device) + "/.lock");
+    const std::string target_before = fs::exists(target) ? read_bytes(target) : "<none>";
+    auto stored = store_snapshot(device, config, "");
+    ASSERT_FALSE(stored) << c.desc;
+    EXPECT_EQ(stored.error().message, c.message) << c.desc;
+    EXPECT_EQ(fs::exists(target) ? read_bytes(target) : "<none>", target_before) << c.desc;
+    EXPECT_EQ(read_bytes(index_file(device)), "[]") << c.desc;
+    fs::remove(target);
+  }
+}
+
 // When the device folder's attributes cannot be read it counts as absent;
 // the index inside it must still never be replaced by an empty one.
 TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
   ASSERT_TRUE(create_device("core 1"));
   write_bytes(index_file("core 1"), "[[1,2,\"kept\",\"00001.cfg\"]]");
-  file_ops_testing::fail_call(1, EACCES);  // the look at the device folder
-  auto again = create_device("core 1");
-  file_ops_testing::fail_call(0, 0);
+  auto again = [] {
+    const testing_support::FailingFileCall failing(1, EACCES);  // the look at the device folder
+    return create_device("core 1");
+  }();
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
   EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
@@ -213,7 +261,6 @@ TEST_F(DeviceLibraryTest, NextIdFollowsTheLastEntryWithoutOverwritingListedFiles
        4,
        "00004.cfg"},
       {"the next file already listed under another id", {{1, 1, "", "00002.cfg"}}, 3, "00003.cfg"},
-      {"largest id of all", {{18446744073709551615u, 1, "", "x.cfg"}}, 1, "00001.cfg"},
   };
   const std::string config = config_file("new.cfg", "new\n");
   int device_number = 0;
@@ -227,6 +274,29 @@ TEST_F(DeviceLibraryTest, NextIdFollowsTheLastEntryWithoutOverwritingListedFiles
     EXPECT_EQ(stored->file, c.next_file) << c.desc;
     expect_listed_files_hold(device, c.entries, "old\n");
     EXPECT_EQ(read_snapshot(device, c.next_file).value(), "new\n") << c.desc;
+  }
+}
+
+// Ids never wrap round to 1: after the last id there is none, and the store
+// is refused before anything is written.
+TEST_F(DeviceLibraryTest, NoIdAfterTheLastOne) {
+  const std::string config = config_file("new.cfg", "new\n");
+  const std::vector<std::vector<Snapshot>> indexes = {
+      {{18446744073709551615u, 1, "", "x.cfg"}},
+      {{18446744073709551615u, 1, "", "x.cfg"}, {7, 1, "", "00008.cfg"}},  // 8 taken, nothing above the largest
+  };
+  int device_number = 0;
+  for (const auto& entries : indexes) {
+    const std::string device = std::string("d").append(std::to_string(++device_number));
+    make_device_with_index(device, index_to_json(entries));
+    const auto before = file_names_in(folder_.device_folder(device));
+    auto stored = store_snapshot(device, config, "");
+    ASSERT_FALSE(stored) << device;
+    EXPECT_EQ(
+        stored.error().message,
+        std::string("device \"").append(device).append("\" has no snapshot number left after 18446744073709551615"));
+    EXPECT_EQ(file_names_in(folder_.device_folder(device)), before) << device;
+    EXPECT_EQ(read_bytes(index_file(device)), index_to_json(entries)) << device;
   }
 }
 
@@ -254,23 +324,23 @@ TEST_F(DeviceLibraryTest, CorruptedIndexStopsLoadingAndStoring) {
     const char* cause;
   };
   const Case cases[] = {
-      {"empty", "", "EOF while parsing a value at line 1 column 1"},
-      {"blank", " \n", "EOF while parsing a value at line 2 column 1"},
-      {"byte-order mark", "\xEF\xBB\xBF[]", "expected value at line 1 column 1"},
+      {"empty", "", "syntax error"},
+      {"blank", " \n", "syntax error"},
+      {"byte-order mark", "\xEF\xBB\xBF[]", "byte-order mark at line 1 column 1"},
       {"note null", R"([{"id":1,"taken_unix":2,"note":null,"file":"f"}])",
-       "invalid type: null, expected a string at line 1 column 32"},
-      {"array of three", R"([[1,2,"a"]])",
-       "invalid length 3, expected struct Snapshot with 4 elements at line 1 column 10"},
+       "entry 1: invalid type: null, expected a string"},
+      {"array of three", R"([[1,2,"a"]])", "entry 1: invalid length 3, expected struct Snapshot with 4 elements"},
   };
   int device_number = 0;
   for (const auto& c : cases) {
-    const std::string device = "d" + std::to_string(++device_number);
+    const std::string device = std::string("d").append(std::to_string(++device_number));
     make_device_with_index(device, c.index);
     for (int attempt = 0; attempt < 2; ++attempt) {
       const Error error = attempt == 0 ? load_index(device).error() : store_snapshot(device, config, "").error();
       EXPECT_EQ(error.message, "snapshot index is corrupted") << c.desc;
       ASSERT_NE(error.cause, nullptr) << c.desc;
-      EXPECT_EQ(error.cause->message, c.cause) << c.desc;
+      // The reader's reason, whose exact text the reader's own tests hold.
+      EXPECT_TRUE(error.cause->message.starts_with(c.cause)) << c.desc << ": " << error.cause->message;
     }
     EXPECT_EQ(read_bytes(index_file(device)), c.index) << c.desc;
     EXPECT_FALSE(fs::exists(folder_.device_folder(device) + "/00001.cfg")) << c.desc;
@@ -467,18 +537,52 @@ TEST_F(DeviceLibraryTest, WriterKilledAtAnyPointLeavesALoadableIndex) {
   EXPECT_EQ(load_index("core 1")->size(), before + 1);
 }
 
+// Writers killed while storing a large configuration leave at most a
+// temporary file each; the next store removes them, and no listed snapshot is lost.
+TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string content = std::string(8 * 1024 * 1024, 'x') + "\n";
+  const std::string config = config_file("big.cfg", content);
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t pid = run_in_child([&] {
+      for (;;) {
+        if (!store_snapshot("core 1", config, "note")) return 1;
+      }
+    });
+    ASSERT_GT(pid, 0);
+    ::usleep(std::uniform_int_distribution<useconds_t>(2000, 60000)(random));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(wait_for(pid))) << "round " << round;
+  }
+  auto before = load_index("core 1");
+  ASSERT_TRUE(before) << before.error().full_text();
+  ASSERT_TRUE(store_snapshot("core 1", config_file("small.cfg", "small\n"), "after"));
+  auto entries = load_index("core 1");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), before->size() + 1);
+  entries->pop_back();
+  expect_listed_files_hold("core 1", *entries, content);
+  for (const std::string& name : file_names_in(folder_.device_folder("core 1"))) {
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " was left behind";
+  }
+}
+
 // ---- every file operation failing in turn ----
 
 TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(create_device("counted"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(create_device("counted"));
+    return counting.calls_made();
+  }();
   ASSERT_GT(calls, 2u);
   for (std::size_t n = 1; n <= calls; ++n) {
     const std::string device = std::string("d").append(std::to_string(n));
-    file_ops_testing::fail_call(n, EIO);
-    auto created = create_device(device);
-    file_ops_testing::fail_call(0, 0);
+    auto created = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return create_device(device);
+    }();
     if (!created) {
       EXPECT_EQ(created.error().message, system_error_text(EIO)) << "call " << n;
     }
@@ -498,9 +602,11 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
   set_clock_to(1000);
   ASSERT_TRUE(create_device("counted"));
   ASSERT_TRUE(store_snapshot("counted", config, "first"));
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(store_snapshot("counted", config, "second"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [&] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(store_snapshot("counted", config, "second"));
+    return counting.calls_made();
+  }();
 
   const Snapshot first{1, 1000, "first", "00001.cfg"};
   const Snapshot second{2, 1000, "second", "00002.cfg"};
@@ -510,9 +616,10 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
     ASSERT_TRUE(store_snapshot(device, config, "first"));
     const std::string index_before = read_bytes(index_file(device));
 
-    file_ops_testing::fail_call(n, EIO);
-    auto stored = store_snapshot(device, config, "second");
-    file_ops_testing::fail_call(0, 0);
+    auto stored = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return store_snapshot(device, config, "second");
+    }();
 
     ASSERT_FALSE(stored) << "call " << n;
     const Error& error = stored.error();

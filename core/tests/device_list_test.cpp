@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "file_bytes.h"
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "util/clock.h"
+#include "seam_guards.h"
+#include "section_line_comparer.h"
 
 namespace pelmora {
 namespace {
@@ -30,10 +31,7 @@ std::vector<DiffLine> lines_of(LineKind kind, const Lines& texts) {
 // Every test here stamps a fixed time, so none reads the real clock.
 class DiffConfigsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000)); });
-  }
-  void TearDown() override { set_clock_for_testing(nullptr); }
+  testing_support::ClockOverride clock_{std::chrono::seconds(1'700'000'000)};
 };
 
 TEST_F(DiffConfigsTest, SectionsFollowOldOrderThenNewOnlyNames) {
@@ -145,7 +143,7 @@ TEST_F(DiffConfigsTest, FormatIsTheNewerOnesAndNamesStillMatch) {
 }
 
 TEST_F(DiffConfigsTest, ClockBefore1970GivesZero) {
-  set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(-86'400)); });
+  const testing_support::ClockOverride before_1970(std::chrono::seconds(-86'400));
   EXPECT_EQ(diff_configs(config({}), config({}), "a", "b").compared_at, 0);
 }
 
@@ -190,8 +188,7 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     std::shuffle(big.begin(), big.end(), rng);
     new_sections.push_back({"big", big});
 
-    // Handing the configurations over moves their texts into the result; it
-    // must give exactly what reading them gives.
+    // Copies handed over and temporaries handed over must give one result.
     const ParsedConfig old_config = config(old_sections);
     const ParsedConfig new_config = config(new_sections);
     DiffResult read_only = diff_configs(old_config, new_config, "a", "b");
@@ -200,11 +197,12 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     ASSERT_EQ(read_only, result) << "round " << round;
     ASSERT_EQ(result.sections.size(), old_sections.size());
     for (size_t k = 0; k < old_sections.size(); ++k) {
+      SectionLineComparer alone;
       const Lines& old_lines = old_sections[k].lines;
       const Lines& new_lines = new_sections[k].lines;
       const SectionDiff& section = result.sections[k];
-      ASSERT_EQ(section.lines, diff_lines(old_lines, new_lines)) << "round " << round << " section " << k;
-      ASSERT_EQ(section.reordered, is_reordered(old_lines, new_lines)) << "round " << round << " section " << k;
+      ASSERT_EQ(section.lines, alone.diff(old_lines, new_lines)) << "round " << round << " section " << k;
+      ASSERT_EQ(section.reordered, alone.reordered(old_lines, new_lines)) << "round " << round << " section " << k;
     }
   }
 }

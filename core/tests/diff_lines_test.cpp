@@ -1,3 +1,5 @@
+#include "diffcore/diff_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "diffcore/diff_configs.h"
+#include "section_line_comparer.h"
 
 namespace pelmora {
 
@@ -18,6 +20,19 @@ void PrintTo(const DiffLine& line, std::ostream* os) { *os << line_kind_word(lin
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Every test here shares one comparer, as every section of a comparison
+// shares one scratch object.
+SectionLineComparer& comparer() {
+  static SectionLineComparer shared;
+  return shared;
+}
+
+std::vector<DiffLine> diff_lines(const Lines& old_lines, const Lines& new_lines) {
+  return comparer().diff(old_lines, new_lines);
+}
+
+bool is_reordered(const Lines& old_lines, const Lines& new_lines) { return comparer().reordered(old_lines, new_lines); }
 
 // "=text" for same, "-text" for removed, "+text" for added.
 std::vector<std::string> render(const std::vector<DiffLine>& lines) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "file_bytes.h"
-#include "temp_data_folder.h"
+#include "seam_guards.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {
@@ -31,8 +32,8 @@ std::set<std::string> names_in(const std::string& folder) {
 
 class FileOpsTest : public ::testing::Test {
  protected:
-  void TearDown() override { file_ops_testing::fail_call(0, 0); }
-
+  // Fault-free file operations come back after each test.
+  testing_support::FailingFileCall fault_guard_;
   std::string path(const std::string& name) const { return folder_.root() + "/" + name; }
 
   testing_support::TempDataFolder folder_;
@@ -124,9 +125,6 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefusedAndTouchNothing) {
   const auto read = read_file_text(nul_file);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, invalid);
-  const auto written = write_file(nul_file, "overwritten");
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message, invalid);
   const auto replaced = write_file_atomic(nul_file, "overwritten");
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().message, invalid);
@@ -173,9 +171,11 @@ TEST_F(FileOpsTest, WriteFileAtomicCanKeepAnExistingFile) {
 }
 
 TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
-  file_ops_testing::fail_call(0, 0);
-  ASSERT_TRUE(write_file_atomic(path("counted.json"), "x"));
-  const std::size_t calls = file_ops_testing::calls_made();
+  const std::size_t calls = [&] {
+    const testing_support::FailingFileCall counting;
+    EXPECT_TRUE(write_file_atomic(path("counted.json"), "x"));
+    return counting.calls_made();
+  }();
   // Open, write, flush and rename the temporary file; open and flush the folder.
   ASSERT_EQ(calls, 6u);
 
@@ -186,9 +186,10 @@ TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
       const std::string target = folder + "/index.json";
       if (file_existed) write_bytes(target, "old");
 
-      file_ops_testing::fail_call(n, ENOSPC);
-      const auto written = write_file_atomic(target, "new content");
-      file_ops_testing::fail_call(0, 0);
+      const auto written = [&] {
+        const testing_support::FailingFileCall failing(n, ENOSPC);
+        return write_file_atomic(target, "new content");
+      }();
 
       ASSERT_FALSE(written) << "call " << n;
       EXPECT_EQ(written.error().message, "No space left on device (os error 28)") << "call " << n;
@@ -277,7 +278,7 @@ TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
   const Case cases[] = {
       {"read", [&] { return error_of(read_file_bytes(path("file"))); }},
-      {"write", [&] { return error_of(write_file(path("file"), "x")); }},
+      {"write", [&] { return error_of(write_file_atomic(path("file"), "x")); }},
       {"create folders", [&] { return error_of(create_directories(path("new"))); }},
       {"list", [&] { return error_of(list_directory(folder_.root())); }},
       {"lock", [&] { return error_of(lock_file(path("lock"))); }},

@@ -157,7 +157,8 @@ TEST(RecordWriters, WriteCompactObjects) {
   };
   const auto write = [](auto writer, const auto& record) {
     std::string out;
-    writer(record, out);
+    JsonWriter json(out, JsonLayout::compact);
+    writer(record, json);
     return out;
   };
   const Case cases[] = {
@@ -200,9 +201,10 @@ TEST(RecordWriters, WriteCompactObjects) {
 
 TEST(RecordWriters, AppendAfterExistingContent) {
   std::string out = "{\"result\":";
-  diff_line_to_json(DiffLine{LineKind::added, "x"}, out);
+  JsonWriter json(out, JsonLayout::compact);
+  diff_line_to_json(DiffLine{LineKind::added, "x"}, json);
   out += ',';
-  counts_to_json(Counts{}, out);
+  counts_to_json(Counts{}, json);
   EXPECT_EQ(out, R"({"result":{"kind":"added","text":"x"},{"sections_total":0,"sections_changed":0,"lines_added":0,)"
                  R"("lines_removed":0,"findings_high":0,"findings_medium":0,"findings_info":0})");
 }

@@ -7,19 +7,15 @@
 
 #include "diffcore/diff_configs.h"
 #include "parse/parse_config.h"
+#include "repeated_text.h"
 #include "report/json_writer.h"
 
 namespace pelmora {
 namespace {
 
-constexpr std::size_t kDepth = 1'000'000;
+using testing_support::repeated;
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
+constexpr std::size_t kDepth = 1'000'000;
 
 // "set " followed by `depth` entries "a" and the statement.
 std::string deep_command(std::size_t depth, std::string_view statement) {

@@ -57,7 +57,7 @@ TEST(ToLower, LongTextThatGrows) {
 
 TEST(LowercaseAll, KeepsCountAndOrder) {
   EXPECT_TRUE(lowercase_all({}).empty());
-  const std::vector<std::string> texts = {"", "SNMP-Server", "\u039F\u0394\u039F\u03A3", "", "\u0130"};
+  const std::vector<std::string_view> texts = {"", "SNMP-Server", "\u039F\u0394\u039F\u03A3", "", "\u0130"};
   const std::vector<std::string> expected = {"", "snmp-server", "\u03BF\u03B4\u03BF\u03C2", "", "i\u0307"};
   EXPECT_EQ(lowercase_all(texts), expected);
 }

@@ -4,7 +4,14 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "parse/hierarchy.h"
+#include "parse/line_rules.h"
+#include "parse/section_index.h"
+#include "parse/set_lines.h"
+#include "repeated_text.h"
 
 namespace pelmora {
 
@@ -16,11 +23,20 @@ void PrintTo(const ConfigSection& section, std::ostream* os) {
 namespace {
 
 using Sections = std::vector<ConfigSection>;
+using testing_support::repeated;
 
-std::string repeat(std::string_view line, int times) {
+// One text holding `lines`, each ended by a line feed.
+std::string joined(const std::vector<std::string>& lines) {
   std::string text;
-  for (int i = 0; i < times; ++i) text += line;
+  for (const std::string& line : lines) text += line + "\n";
   return text;
+}
+
+// The set commands of a brace-form text, in the order they are produced.
+std::vector<std::string> set_commands(std::string_view text) {
+  std::vector<std::string> commands;
+  to_set_lines(text, [&commands](std::string&& command) { commands.push_back(std::move(command)); });
+  return commands;
 }
 
 std::string with_crlf(std::string_view text) {
@@ -76,19 +92,19 @@ TEST(FormatDetectionTest, PicksTheFirstRuleThatApplies) {
   const Case kCases[] = {
       {"empty text", "", ConfigFormat::generic},
       {"blank lines only", "\n  \n\t\r\n\xE3\x80\x80\n", ConfigFormat::generic},
-      {"five set lines of ten", repeat("set a b c\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"four set lines of ten", repeat("set a b c\n", 4) + repeat("word\n", 6), ConfigFormat::generic},
-      {"delete lines count as set lines", repeat("delete a b\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"tab after set is not set-style", repeat("set\ta b c\n", 5) + repeat("word\n", 5), ConfigFormat::generic},
-      {"set lines indented", repeat("  set a b c  \n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"one brace line of eight", "a {\n" + repeat("word\n", 7), ConfigFormat::junos_hierarchical},
-      {"one brace line of nine", "a {\n" + repeat("word\n", 8), ConfigFormat::generic},
-      {"a closing line counts as brace", "}\n" + repeat("word\n", 7), ConfigFormat::junos_hierarchical},
-      {"a closing line with more text does not", "};\n" + repeat("word\n", 7), ConfigFormat::generic},
-      {"set rule comes before brace rule", repeat("set a {\n", 5) + repeat("word\n", 5), ConfigFormat::junos_set},
-      {"brace rule comes before IOS markers", "interface x {\n" + repeat("hostname h\n", 7),
+      {"five set lines of ten", repeated("set a b c\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"four set lines of ten", repeated("set a b c\n", 4) + repeated("word\n", 6), ConfigFormat::generic},
+      {"delete lines count as set lines", repeated("delete a b\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"tab after set is not set-style", repeated("set\ta b c\n", 5) + repeated("word\n", 5), ConfigFormat::generic},
+      {"set lines indented", repeated("  set a b c  \n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"one brace line of eight", "a {\n" + repeated("word\n", 7), ConfigFormat::junos_hierarchical},
+      {"one brace line of nine", "a {\n" + repeated("word\n", 8), ConfigFormat::generic},
+      {"a closing line counts as brace", "}\n" + repeated("word\n", 7), ConfigFormat::junos_hierarchical},
+      {"a closing line with more text does not", "};\n" + repeated("word\n", 7), ConfigFormat::generic},
+      {"set rule comes before brace rule", repeated("set a {\n", 5) + repeated("word\n", 5), ConfigFormat::junos_set},
+      {"brace rule comes before IOS markers", "interface x {\n" + repeated("hostname h\n", 7),
        ConfigFormat::junos_hierarchical},
-      {"exclamation mark alone is an IOS marker", "!\n" + repeat("word\n", 20), ConfigFormat::cisco_ios},
+      {"exclamation mark alone is an IOS marker", "!\n" + repeated("word\n", 20), ConfigFormat::cisco_ios},
       {"interface", "interface Gi0/1\n", ConfigFormat::cisco_ios},
       {"hostname", "hostname edge1\n", ConfigFormat::cisco_ios},
       {"version", "version 15.2\n", ConfigFormat::cisco_ios},
@@ -98,17 +114,17 @@ TEST(FormatDetectionTest, PicksTheFirstRuleThatApplies) {
       {"markers are case-sensitive", "Interface Gi0/1\nHostname edge1\n", ConfigFormat::generic},
       {"marker word without its space", "interface\nhostname\n", ConfigFormat::generic},
       {"no markers at all", "alpha\n beta\n", ConfigFormat::generic},
-      {"comment and volatile lines are counted", "# x\n## Last commit: y\n" + repeat("set a b c\n", 2),
+      {"comment and volatile lines are counted", "# x\n## Last commit: y\n" + repeated("set a b c\n", 2),
        ConfigFormat::junos_set},
       {"byte-order mark hides the set word",
        "\xEF\xBB\xBF"
        "set system host-name edge\n",
        ConfigFormat::generic},
-      {"400 blank lines hide what follows", repeat("\n", 400) + repeat("set a b c\n", 10), ConfigFormat::generic},
-      {"399 blank lines do not", repeat("\n", 399) + repeat("set a b c\n", 10), ConfigFormat::junos_set},
-      {"lines after the window do not count", repeat("set a b c\n", 200) + repeat("word\n", 201),
+      {"400 blank lines hide what follows", repeated("\n", 400) + repeated("set a b c\n", 10), ConfigFormat::generic},
+      {"399 blank lines do not", repeated("\n", 399) + repeated("set a b c\n", 10), ConfigFormat::junos_set},
+      {"lines after the window do not count", repeated("set a b c\n", 200) + repeated("word\n", 201),
        ConfigFormat::junos_set},
-      {"CRLF line ends", with_crlf(repeat("set a b c\n", 5) + repeat("word\n", 5)), ConfigFormat::junos_set},
+      {"CRLF line ends", with_crlf(repeated("set a b c\n", 5) + repeated("word\n", 5)), ConfigFormat::junos_set},
   };
   for (const Case& c : kCases) EXPECT_EQ(parse_config(c.text).format, c.format) << c.desc;
 }
@@ -249,11 +265,11 @@ TEST(IndentedSectionsTest, GenericTextIsCutLikeIos) {
 }
 
 TEST(IndentedSectionsTest, TheWindowDecidesButTheWholeTextIsCut) {
-  const ParsedConfig ios_then_set = parse_config(repeat("!\n", 400) + "set system host-name a\nset x y z\n");
+  const ParsedConfig ios_then_set = parse_config(repeated("!\n", 400) + "set system host-name a\nset x y z\n");
   EXPECT_EQ(ios_then_set.format, ConfigFormat::cisco_ios);
   EXPECT_EQ(ios_then_set.sections, (Sections{{"set system host-name a", {}}, {"set x y z", {}}}));
 
-  const ParsedConfig blank_then_text = parse_config(repeat("\n", 400) + "interface a\n x\n");
+  const ParsedConfig blank_then_text = parse_config(repeated("\n", 400) + "interface a\n x\n");
   EXPECT_EQ(blank_then_text.format, ConfigFormat::generic);
   EXPECT_EQ(blank_then_text.sections, (Sections{{"interface a", {"x"}}}));
 }
@@ -281,7 +297,7 @@ TEST(SetLinesTest, GroupsByTheWordsAfterSetOrDelete) {
   };
   for (const Case& c : kCases) {
     const Sections expected = {{c.section, {c.command}}};
-    EXPECT_EQ(group_set_lines({c.command}), expected) << c.desc;
+    EXPECT_EQ(group_set_lines(c.command), expected) << c.desc;
     // The same line after one set command, which makes the text a set export.
     const ParsedConfig parsed = parse_config("set lead x y\n" + c.command + "\n");
     EXPECT_EQ(parsed.format, ConfigFormat::junos_set) << c.desc;
@@ -311,10 +327,9 @@ TEST(SetLinesTest, StoresTrimmedCommandsAndSkipsNoise) {
        {"set system host-name a", "set system host-name b", "set system host-name b", "delete system host-name b"}},
       {"version", {"set version 1", "set version 2"}},
   };
-  EXPECT_EQ(group_set_lines(commands), expected);
+  const std::string text = joined(commands);
+  EXPECT_EQ(group_set_lines(text), expected);
 
-  std::string text;
-  for (const std::string& command : commands) text += command + "\n";
   const ParsedConfig parsed = parse_config(text);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_set);
   EXPECT_EQ(parsed.sections, expected);
@@ -343,7 +358,7 @@ constexpr std::string_view kJunosExport =
     "        description uplink;\n";
 
 TEST(HierarchyTest, RewritesBracesAsSetCommands) {
-  EXPECT_EQ(to_set_lines(kJunosExport),
+  EXPECT_EQ(set_commands(kJunosExport),
             (std::vector<std::string>{"set version 12.1R1", "set system host-name edge2", "set system services ssh",
                                       "set interfaces ge-0/0/0 description uplink"}));
   const ParsedConfig parsed = parse_config(kJunosExport);
@@ -352,7 +367,7 @@ TEST(HierarchyTest, RewritesBracesAsSetCommands) {
                                        {"system host-name", {"set system host-name edge2"}},
                                        {"system services", {"set system services ssh"}},
                                        {"interfaces ge-0/0/0", {"set interfaces ge-0/0/0 description uplink"}}}));
-  EXPECT_EQ(parsed.sections, group_set_lines(to_set_lines(kJunosExport)));
+  EXPECT_EQ(parsed.sections, group_set_lines(joined(set_commands(kJunosExport))));
   EXPECT_EQ(parse_config(with_crlf(kJunosExport)), parsed);
 }
 
@@ -380,7 +395,7 @@ TEST(HierarchyTest, HandlesMarksAndMalformedLines) {
       {"an empty entry joins as an empty word", "{\nb;\n", {"set  b"}},
       {"lines are trimmed before the closing test", "a {\n \t}\xC2\xA0\nb;\n", {"set b"}},
   };
-  for (const Case& c : kCases) EXPECT_EQ(to_set_lines(c.text), c.commands) << c.desc;
+  for (const Case& c : kCases) EXPECT_EQ(set_commands(c.text), c.commands) << c.desc;
 }
 
 TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
@@ -392,13 +407,13 @@ TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
 // A path nested a million levels deep must not exhaust the stack.
 TEST(HierarchyTest, ParsesDeepNesting) {
   constexpr int kDepth = 1'000'000;
-  const std::string text = repeat("a {\n", kDepth) + "leaf;\n" + repeat("}\n", kDepth) + "top;\n";
+  const std::string text = repeated("a {\n", kDepth) + "leaf;\n" + repeated("}\n", kDepth) + "top;\n";
   const ParsedConfig parsed = parse_config(text);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
   ASSERT_EQ(parsed.sections.size(), 2u);
   EXPECT_EQ(parsed.sections[0].name, "a a");
   ASSERT_EQ(parsed.sections[0].lines.size(), 1u);
-  EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeat(" a", kDepth) + " leaf");
+  EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeated(" a", kDepth) + " leaf");
   EXPECT_EQ(parsed.sections[1], (ConfigSection{"global", {"set top"}}));
 }
 
@@ -407,12 +422,12 @@ TEST(HierarchyTest, ParsesDeepNesting) {
 TEST(PushLineTest, FindsOrCreatesWithoutMovingSections) {
   std::vector<ConfigSection> sections;
   SectionIndex index;
-  push_line(sections, index, "b", std::nullopt);
-  push_line(sections, index, "a", "one");
-  push_line(sections, index, "b", "two");
-  push_line(sections, index, "a", "one");
-  push_line(sections, index, "A", std::nullopt);
-  push_line(sections, index, "b", std::nullopt);
+  EXPECT_EQ(push_line(sections, index, "b"), 0u);
+  EXPECT_EQ(push_line(sections, index, "a", "one"), 1u);
+  EXPECT_EQ(push_line(sections, index, "b", "two"), 0u);
+  EXPECT_EQ(push_line(sections, index, "a", "one"), 1u);
+  EXPECT_EQ(push_line(sections, index, "A"), 2u);
+  EXPECT_EQ(push_line(sections, index, "b"), 0u);
   EXPECT_EQ(sections, (Sections{{"b", {"two"}}, {"a", {"one", "one"}}, {"A", {}}}));
   EXPECT_EQ(index.size(), 3u);
   EXPECT_EQ(index.find(sections, "a"), 1u);

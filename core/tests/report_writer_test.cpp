@@ -12,7 +12,8 @@
 
 #include "golden/report/sample_result.h"
 #include "report/json_writer.h"
-#include "temp_data_folder.h"
+#include "seam_guards.h"
+#include "temp_folder.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
@@ -52,8 +53,6 @@ DiffResult identical_result() {
 // too, so nothing can reach the user's real data folder.
 class ReportWriterTest : public ::testing::Test {
  protected:
-  void TearDown() override { file_ops_testing::fail_call(0, 0); }
-
   std::string path(std::string_view relative) const { return temp_.root() + "/" + std::string(relative); }
 
   testing_support::TempDataFolder temp_;
@@ -67,6 +66,12 @@ TEST(ReportBuilders, SampleMatchesGoldenFiles) {
   ASSERT_FALSE(expected_html.empty()) << report_sample::golden_path("report.html");
   EXPECT_EQ(build_changes_csv(result), expected_csv);
   EXPECT_EQ(build_report_html(result), expected_html);
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  html_escape(text, out);
+  return out;
 }
 
 TEST(HtmlEscape, ReplacesTheFourMarkupCharacters) {
@@ -88,7 +93,11 @@ TEST(HtmlEscape, ReplacesTheFourMarkupCharacters) {
       {"markup", "<b class=\"x\">A&B</b>", "&lt;b class=&quot;x&quot;&gt;A&amp;B&lt;/b&gt;"},
       {"tab, U+001F and non-ASCII stay", "a\tb\x1f—é", "a\tb\x1f—é"},
   };
-  for (const auto& c : cases) EXPECT_EQ(html_escape(c.input), c.expected) << c.desc;
+  for (const auto& c : cases) EXPECT_EQ(escaped(c.input), c.expected) << c.desc;
+
+  std::string out = "kept ";
+  html_escape("<", out);
+  EXPECT_EQ(out, "kept &lt;") << "appends to what the buffer holds";
 }
 
 // Long texts are scanned a word at a time; each markup character must still
@@ -109,7 +118,7 @@ TEST(HtmlEscape, FindsEachByteAtEveryPositionOfALongText) {
       for (std::size_t position = 0; position < 19; ++position) {
         std::string text(19, background);
         text[position] = static_cast<char>(byte);
-        ASSERT_EQ(html_escape(text), four_passes(text)) << "byte " << byte << " at " << position;
+        ASSERT_EQ(escaped(text), four_passes(text)) << "byte " << byte << " at " << position;
       }
     }
   }
@@ -331,9 +340,10 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   // Fail the first, second, ... file-system call until none is left to fail.
   for (std::size_t call = 1; call <= 32 && !succeeded; ++call) {
     const std::string folder = path("run-" + std::to_string(call));
-    file_ops_testing::fail_call(call, EIO);
-    const auto paths = write_report(folder, result);
-    file_ops_testing::fail_call(0, 0);
+    const auto paths = [&] {
+      const testing_support::FailingFileCall failing(call, EIO);
+      return write_report(folder, result);
+    }();
     if (paths) {
       succeeded = true;
       break;

@@ -131,82 +131,120 @@ TEST(SnapshotTest, ReadsEveryAllowedForm) {
 struct CorruptedCase {
   const char* desc;
   std::string text;
-  const char* reason;
+  // The reason exactly; or, for a JSON syntax error, "syntax …" and the
+  // position that must end it.
+  std::string reason;
 };
 
-TEST(SnapshotTest, RefusesEveryBrokenRuleWithReasonAndPosition) {
+TEST(SnapshotTest, RefusesEveryBrokenRuleWithItsReason) {
   const CorruptedCase cases[] = {
-      {"empty file", "", "EOF while parsing a value at line 1 column 1"},
-      {"blank file", "  \n  ", "EOF while parsing a value at line 2 column 3"},
-      {"byte-order mark", "\xEF\xBB\xBF[]", "expected value at line 1 column 1"},
-      {"single object", R"({"id":1,"taken_unix":2,"note":"n","file":"f"})",
-       "invalid type: map, expected a sequence at line 1 column 1"},
-      {"top value a string", R"("[]")", "invalid type: string \"[]\", expected a sequence at line 1 column 1"},
-      {"missing note", R"([{"id":1,"taken_unix":2,"file":"a"}])", "missing field `note` at line 1 column 35"},
-      {"missing every member", "[{}]", "missing field `id` at line 1 column 3"},
+      {"empty file", "", "syntax … at line 1 column 1"},
+      {"blank file", "  \n  ", "syntax … at line 2 column 3"},
+      {"byte-order mark", "\xEF\xBB\xBF[]", "byte-order mark at line 1 column 1"},
+      {"NUL after the list", "[]\0x"s, "NUL byte at line 1 column 3"},
+      {"NUL inside the list", "[\0]"s, "NUL byte at line 1 column 2"},
+      {"single object", R"({"id":1,"taken_unix":2,"note":"n","file":"f"})", "invalid type: map, expected a sequence"},
+      {"top value a string", R"("[]")", "invalid type: string \"[]\", expected a sequence"},
+      {"missing note", R"([{"id":1,"taken_unix":2,"file":"a"}])", "entry 1: missing field `note`"},
+      {"missing every member", "[[1,2,\"a\",\"b\"],{}]", "entry 2: missing field `id`"},
       {"note null", "[\n  {\n    \"id\": 1,\n    \"taken_unix\": 5,\n    \"note\": null,\n    \"file\": \"x\"\n  }\n]",
-       "invalid type: null, expected a string at line 5 column 13"},
-      {"file a number", R"([[1,2,"n",5]])", "invalid type: integer `5`, expected a string at line 1 column 11"},
-      {"repeated id", R"([{"id":1,"id":1}])", "duplicate field `id` at line 1 column 10"},
+       "entry 1: invalid type: null, expected a string"},
+      {"file a number", R"([[1,2,"n",5]])", "entry 1: invalid type: integer `5`, expected a string"},
+      {"note an object", R"([[1,2,{},"f"]])", "entry 1: invalid type: map, expected a string"},
+      {"repeated id", R"([{"id":1,"id":1}])", "entry 1: duplicate field `id`"},
       {"repeated note", R"([{"note":"a","id":1,"taken_unix":2,"file":"f","note":"b"}])",
-       "duplicate field `note` at line 1 column 47"},
-      {"array of three", R"([[1,2,"a"]])",
-       "invalid length 3, expected struct Snapshot with 4 elements at line 1 column 10"},
+       "entry 1: duplicate field `note`"},
+      {"array of three", R"([[1,2,"a"]])", "entry 1: invalid length 3, expected struct Snapshot with 4 elements"},
       {"array of five", R"([[1,2,"a","b",{"x":[1]}]])",
-       "invalid length 5, expected struct Snapshot with 4 elements at line 1 column 24"},
-      {"empty array entry", "[[]]", "invalid length 0, expected struct Snapshot with 4 elements at line 1 column 3"},
-      {"entry a number", "[5]", "invalid type: integer `5`, expected struct Snapshot at line 1 column 2"},
-      {"entry null", "[null]", "invalid type: null, expected struct Snapshot at line 1 column 2"},
-      {"trailing comma in the list", R"([[1,2,"a","b"],])", "trailing comma at line 1 column 16"},
+       "entry 1: invalid length 5, expected struct Snapshot with 4 elements"},
+      {"empty array entry", "[[]]", "entry 1: invalid length 0, expected struct Snapshot with 4 elements"},
+      {"entry a number", "[5]", "entry 1: invalid type: integer `5`, expected struct Snapshot"},
+      {"entry null", "[null]", "entry 1: invalid type: null, expected struct Snapshot"},
+      {"trailing comma in the list", R"([[1,2,"a","b"],])", "syntax … at line 1 column 16"},
       {"trailing comma in an object", R"([{"id":1,"taken_unix":2,"note":"n","file":"f",}])",
-       "trailing comma at line 1 column 47"},
-      {"text after the bracket", "[] x", "trailing characters at line 1 column 4"},
-      {"second array", "[][]", "trailing characters at line 1 column 3"},
-      {"unclosed list", "[", "EOF while parsing a value at line 1 column 2"},
-      {"unclosed entry", R"([[1,2,"a","b")", "EOF while parsing a list at line 1 column 14"},
-      {"missing comma", R"([[1 2,"a","b"]])", "expected `,` or `]` at line 1 column 5"},
-      {"id with fraction", R"([[1.0,2,"a","b"]])",
-       "invalid type: floating point `1.0`, expected u64 at line 1 column 3"},
-      {"id with exponent", R"([[1e3,2,"a","b"]])",
-       "invalid type: floating point `1e3`, expected u64 at line 1 column 3"},
-      {"time with exponent", R"([[1,2E0,"a","b"]])",
-       "invalid type: floating point `2E0`, expected i64 at line 1 column 5"},
+       "syntax … at line 1 column 47"},
+      {"text after the bracket", "[] x", "syntax … at line 1 column 4"},
+      {"second array", "[][]", "syntax … at line 1 column 3"},
+      {"unclosed list", "[", "syntax … at line 1 column 2"},
+      {"unclosed entry", R"([[1,2,"a","b")", "syntax … at line 1 column 14"},
+      {"missing comma", R"([[1 2,"a","b"]])", "syntax … at line 1 column 5"},
+      {"id with fraction", R"([[1.0,2,"a","b"]])", "entry 1: invalid type: floating point `1.0`, expected u64"},
+      {"id with exponent", R"([[1e3,2,"a","b"]])", "entry 1: invalid type: floating point `1e3`, expected u64"},
+      {"time with exponent", R"([[1,2E0,"a","b"]])", "entry 1: invalid type: floating point `2E0`, expected i64"},
+      {"id too large for a double", R"([[1e999,2,"a","b"]])",
+       "entry 1: invalid type: floating point `1e999`, expected u64"},
+      {"time of 400 digits", "[[1," + std::string(400, '9') + ",\"a\",\"b\"]]",
+       "entry 1: invalid value: integer `" + std::string(400, '9') + "`, expected i64"},
       {"id above u64", R"([[18446744073709551616,2,"a","b"]])",
-       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 3"},
-      {"negative id", R"([[-1,2,"a","b"]])", "invalid value: integer `-1`, expected u64 at line 1 column 3"},
+       "entry 1: invalid value: integer `18446744073709551616`, expected u64"},
+      {"negative id", R"([[-1,2,"a","b"]])", "entry 1: invalid value: integer `-1`, expected u64"},
       {"time above i64", R"([[1,9223372036854775808,"a","b"]])",
-       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 5"},
+       "entry 1: invalid value: integer `9223372036854775808`, expected i64"},
       {"time below i64", R"([[1,-9223372036854775809,"a","b"]])",
-       "invalid value: integer `-9223372036854775809`, expected i64 at line 1 column 5"},
-      {"time as a string", R"([[1,"2","a","b"]])", "invalid type: string \"2\", expected i64 at line 1 column 5"},
-      {"id as a boolean", R"([[true,2,"a","b"]])", "invalid type: boolean `true`, expected u64 at line 1 column 3"},
-      {"leading zero", R"([[01,2,"a","b"]])", "invalid number at line 1 column 4"},
-      {
-          "plus sign",
-          R"([[+1,2,"a","b"]])",
-          "expected value at line 1 column 3",
-      },
-      {"bare fraction", R"([[1.,2,"a","b"]])", "invalid number at line 1 column 5"},
-      {"NaN", "[NaN]", "expected value at line 1 column 2"},
-      {"broken literal in a skipped member", R"([{"x": tru}])", "expected ident at line 1 column 11"},
-      {"unquoted key", "[{id:1}]", "key must be a string at line 1 column 3"},
-      {"bad escape", R"([[1,2,"a\x","b"]])", "invalid escape at line 1 column 10"},
-      {"short unicode escape", R"([[1,2,"a\u12","b"]])", "invalid escape at line 1 column 13"},
-      {"lone leading surrogate", R"([[1,2,"\ud800","b"]])", "lone leading surrogate in hex escape at line 1 column 14"},
-      {"lone trailing surrogate", R"([[1,2,"\udc00","b"]])",
-       "lone trailing surrogate in hex escape at line 1 column 14"},
-      {"raw line feed in a string", "[[1,2,\"a\nb\",\"c\"]]",
-       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 9"},
-      {"unterminated string", R"([[1,2,"abc)", "EOF while parsing a string at line 1 column 11"},
-      {"column counts characters", "[[1,2,\"\xC3\xA9\xC3\xA9\",x]]", "expected value at line 1 column 12"},
-      {"nesting too deep in a skipped member", "[{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}]",
-       "recursion limit exceeded at line 1 column 134"},
+       "entry 1: invalid value: integer `-9223372036854775809`, expected i64"},
+      {"time as a string", R"([[1,"2","a","b"]])", "entry 1: invalid type: string \"2\", expected i64"},
+      {"id as a boolean", R"([[true,2,"a","b"]])", "entry 1: invalid type: boolean `true`, expected u64"},
+      {"leading zero", R"([[01,2,"a","b"]])", "syntax … at line 1 column 4"},
+      {"plus sign", R"([[+1,2,"a","b"]])", "syntax … at line 1 column 3"},
+      {"bare fraction", R"([[1.,2,"a","b"]])", "syntax … at line 1 column 5"},
+      {"NaN", "[NaN]", "syntax … at line 1 column 2"},
+      {"broken literal in a skipped member", R"([{"x": tru}])", "syntax … at line 1 column 11"},
+      {"unquoted key", "[{id:1}]", "syntax … at line 1 column 3"},
+      {"comment", "[/* none */]", "syntax … at line 1 column 2"},
+      {"bad escape", R"([[1,2,"a\x","b"]])", "syntax … at line 1 column 10"},
+      {"short unicode escape", R"([[1,2,"a\u12","b"]])", "syntax … at line 1 column 13"},
+      {"lone leading surrogate", R"([[1,2,"\ud800","b"]])", "entry 1: lone surrogate in hex escape"},
+      {"lone trailing surrogate", R"([[1,2,"\udc00","b"]])", "entry 1: lone surrogate in hex escape"},
+      {"reversed surrogate pair", R"([{"id":1,"taken_unix":2,"note":"n","file":"\udc00\ud800"}])",
+       "entry 1: lone surrogate in hex escape"},
+      {"raw line feed in a string", "[[1,2,\"a\nb\",\"c\"]]", "syntax … at line 1 column 9"},
+      {"unterminated string", R"([[1,2,"abc)", "syntax … at line 1 column 11"},
+      {"column counts characters", "[[1,2,\"\xC3\xA9\xC3\xA9\",x]]", "syntax … at line 1 column 12"},
       {"not UTF-8", "[[1,2,\"\xFF\",\"b\"]]", "stream did not contain valid UTF-8"},
   };
   for (const auto& c : cases) {
     auto read = parse_index(c.text);
     ASSERT_FALSE(read) << c.desc;
-    EXPECT_EQ(read.error().message, c.reason) << c.desc;
+    const std::string& reason = read.error().message;
+    const auto gap = c.reason.find("…");
+    if (gap == std::string::npos) {
+      EXPECT_EQ(reason, c.reason) << c.desc;
+    } else {
+      EXPECT_TRUE(reason.starts_with(c.reason.substr(0, gap)) && reason.ends_with(c.reason.substr(gap + 3)))
+          << c.desc << ": " << reason;
+    }
+  }
+}
+
+// Any member but the four is skipped whatever its value holds: a depth no
+// export reaches, escapes of lone surrogates, numbers beyond any double.
+TEST(SnapshotTest, SkipsOtherMembersWhateverTheyHold) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deep_objects = [] {
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "{\"k\":";
+    text += "\"\\udc00\"";
+    for (int i = 0; i < 50000; ++i) text += '}';
+    return text;
+  }();
+  const struct {
+    const char* desc;
+    std::string text;
+  } cases[] = {
+      {"arrays 100000 deep", R"([{"x":)" + deep + R"(,"id":1,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"objects 50000 deep", R"([{"id":1,"x":)" + deep_objects + R"(,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"lone trailing surrogate", R"([{"x":"\udc00","id":1,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"lone leading surrogate as a key", R"([{"\ud800":1,"id":1,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"lone surrogate in a nested value",
+       R"([{"x":["\ud800x",{"y":"\udfff"}],"id":1,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"number beyond any double", R"([{"x":1e999,"id":1,"y":-1e999,"taken_unix":2,"note":"n","file":"f"}])"},
+      {"integer of 400 digits",
+       R"([{"x":)" + std::string(400, '7') + R"(,"id":1,"taken_unix":2,"note":"n","file":"f"}])"},
+  };
+  for (const auto& c : cases) {
+    auto read = parse_index(c.text);
+    ASSERT_TRUE(read) << c.desc << ": " << read.error().message;
+    EXPECT_EQ(*read, (std::vector<Snapshot>{{1, 2, "n", "f"}})) << c.desc;
   }
 }
 

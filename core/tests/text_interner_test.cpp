@@ -17,6 +17,20 @@ TEST(TextInterner, EqualBytesShareAnIdInOrderOfFirstSight) {
   EXPECT_EQ(interner.size(), 6u);
 }
 
+TEST(TextInterner, InternAllReplacesTheIdsPositionForPosition) {
+  // The interner keeps views of the texts, so they outlive it.
+  const std::vector<std::string> first = {"x", "y", "x"};
+  const std::vector<std::string> second = {"y", "z"};
+  TextInterner interner;
+  std::vector<uint32_t> ids = {7, 7, 7, 7, 7};
+  interner.intern_all(first, ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0, 1, 0}));
+  interner.intern_all(second, ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2}));
+  interner.intern_all({}, ids);
+  EXPECT_TRUE(ids.empty());
+}
+
 TEST(TextInterner, IdsSurviveGrowth) {
   std::vector<std::string> texts;
   for (int k = 0; k < 50'000; ++k) texts.push_back("permit host 10." + std::to_string(k));

@@ -24,6 +24,12 @@ constexpr std::array<char32_t, 25> kWhiteSpace = {
     0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
 };
 
+// Every word of `text`, through a span larger than any text here holds.
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::array<std::string_view, 16> words;
+  return std::vector<std::string_view>(words.begin(), words.begin() + leading_words(text, words));
+}
+
 bool listed_as_white_space(char32_t code_point) {
   return std::find(kWhiteSpace.begin(), kWhiteSpace.end(), code_point) != kWhiteSpace.end();
 }
@@ -32,7 +38,6 @@ TEST(TextTest, EveryListedCodePointIsTrimmedFromBothEndsAndSplitsWords) {
   for (char32_t code_point : kWhiteSpace) {
     const std::string space = utf8(code_point);
     const std::string text = space + space + "a" + space + "b" + space;
-    EXPECT_TRUE(is_white_space(code_point)) << std::hex << static_cast<uint32_t>(code_point);
     EXPECT_EQ(trim(text), "a" + space + "b") << std::hex << static_cast<uint32_t>(code_point);
     EXPECT_EQ(trim_start(text), "a" + space + "b" + space) << std::hex << static_cast<uint32_t>(code_point);
     EXPECT_EQ(trim_end(text), space + space + "a" + space + "b") << std::hex << static_cast<uint32_t>(code_point);
@@ -48,7 +53,6 @@ TEST(TextTest, NoOtherCodePointIsWhiteSpace) {
     if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
     const bool expected = listed_as_white_space(code_point);
     const std::string text = utf8(code_point);
-    ASSERT_EQ(is_white_space(code_point), expected) << std::hex << static_cast<uint32_t>(code_point);
     ASSERT_EQ(trim_start(text).empty(), expected) << std::hex << static_cast<uint32_t>(code_point);
     ASSERT_EQ(trim_end(text).empty(), expected) << std::hex << static_cast<uint32_t>(code_point);
     ASSERT_EQ(split_words("x" + text + "y").size(), expected ? 2u : 1u)
@@ -73,7 +77,6 @@ TEST(TextTest, LookalikesOfWhiteSpaceStay) {
   };
   for (const Case& c : kCases) {
     const std::string mark = utf8(c.code_point);
-    EXPECT_FALSE(is_white_space(c.code_point)) << c.desc;
     EXPECT_EQ(trim(mark + "a" + mark), mark + "a" + mark) << c.desc;
     EXPECT_EQ(split_words(" a" + mark + "b "), (std::vector<std::string_view>{"a" + mark + "b"})) << c.desc;
   }
@@ -125,6 +128,15 @@ TEST(TextTest, SplitsIntoLongestRunsWithoutEmptyWords) {
       {"non-ASCII inside words", "descr\xC3\xA9ption caf\xC3\xA9", {"descr\xC3\xA9ption", "caf\xC3\xA9"}},
   };
   for (const Case& c : kCases) EXPECT_EQ(split_words(c.text), c.words) << c.desc;
+}
+
+TEST(TextTest, LeadingWordsStopsWhenTheSpanIsFull) {
+  std::array<std::string_view, 3> words;
+  EXPECT_EQ(leading_words(" set  system\thost-name edge3 ", words), 3u);
+  EXPECT_EQ(words, (std::array<std::string_view, 3>{"set", "system", "host-name"}));
+  EXPECT_EQ(leading_words("set a", words), 2u);
+  EXPECT_EQ(leading_words(" \t", words), 0u);
+  EXPECT_EQ(leading_words("a b", std::span<std::string_view>()), 0u);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 
 #include "child_process.h"
 #include "dispatch_command.h"
-#include "temp_data_folder.h"
+#include "file_bytes.h"
+#include "repeated_text.h"
+#include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
@@ -31,13 +33,14 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::string_literals;
-using testing::ChildRun;
-using testing::environment_with;
-using testing::read_bytes;
-using testing::run_child;
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::ChildRun;
+using testing_support::environment_with;
+using testing_support::read_bytes;
+using testing_support::repeated;
+using testing_support::run_child;
 using testing_support::ScopedEnvironmentVariable;
+using testing_support::TempFolder;
+using testing_support::write_bytes;
 
 constexpr const char* kDispatch = PELMORA_DISPATCH_PATH;
 constexpr const char* kBadName = "device names must be simple (no path characters)";
@@ -51,16 +54,13 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
   if (!fs::exists(root)) return tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<folder>" : read_bytes(entry.path());
+    if (entry.is_symlink() || (!entry.is_directory() && !entry.is_regular_file())) {
+      tree[name] = "<other>";  // a FIFO or a device would never finish reading
+    } else {
+      tree[name] = entry.is_directory() ? "<folder>" : read_bytes(entry.path());
+    }
   }
   return tree;
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 // Through the pelmora-dispatch child, or straight into dispatch_command where a
@@ -282,9 +282,6 @@ TEST_F(BadInput, CorruptedIndexIsReportedAndLeftAlone) {
       {"id as text", R"([{"id":"1","taken_unix":100,"note":"","file":"00001.cfg"}])", kCorrupted},
       {"unpaired surrogate escape", R"([{"id":1,"taken_unix":100,"note":"\ud800","file":"00001.cfg"}])", kCorrupted},
       {"NUL outside strings", "[\0]"s, kCorrupted},
-      {"extra member nested deeper than any export",
-       "[{\"x\":" + repeated("[", 100000) + repeated("]", 100000) + R"(,"id":1,"taken_unix":1,"note":"","file":"f"}])",
-       kCorrupted},
       {"not UTF-8", "[{\"id\":1,\"taken_unix\":100,\"note\":\"caf\xE9\",\"file\":\"00001.cfg\"}]",
        "stream did not contain valid UTF-8"},
   };
@@ -311,6 +308,84 @@ TEST_F(BadInput, CorruptedIndexIsReportedAndLeftAlone) {
   }
   // Each device is still listed, empty.
   EXPECT_EQ(answer("list_devices", "{}"), listed);
+}
+
+// Members other than the four are skipped, however deep they go and
+// whatever escapes or numbers they hold.
+TEST_F(BadInput, OddIndexMembersAreSkipped) {
+  add_device_with_snapshot("core");
+  const std::string odd =
+      R"("deep":)" + repeated("[", 5000) + repeated("]", 5000) + R"(,"lone":"\udc00","pair":["\ud800"],"huge":1e999,)";
+  write_bytes(devices() / "core" / "index.json",
+              R"([{)" + odd + R"("id":1,"taken_unix":7,"note":"n","file":"00001.cfg"}])");
+  EXPECT_EQ(answer("list_snapshots", R"({"device":"core"})"),
+            json::parse(R"([{"id":1,"taken_unix":7,"note":"n","file":"00001.cfg"}])"));
+  const json stored =
+      answer("add_snapshot", json{{"device", "core"}, {"file", input("next.cfg", kConfig)}, {"note", ""}}.dump());
+  EXPECT_EQ(stored["id"], 2);
+}
+
+// Opening a FIFO or a device waits for ever or reads for ever: neither is
+// read, and each command answers at once.
+TEST_F(BadInput, FilesThatAreNotRegularAreRefusedAtOnce) {
+  const std::string fifo = io_ / "export.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = input("good.cfg", kConfig);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    expect_error("quick_diff", json{{"old", path}, {"new", good}}.dump(),
+                 "cannot read " + path + ": not a regular file");
+    expect_error("quick_diff", json{{"old", good}, {"new", path}}.dump(),
+                 "cannot read " + path + ": not a regular file");
+  }
+  add_device_with_snapshot("core");
+  expect_error("add_snapshot", json{{"device", "core"}, {"file", fifo}, {"note", ""}}.dump(), "cannot read " + fifo);
+
+  // In place of a device's index.
+  fs::create_directories(devices() / "piped");
+  ASSERT_EQ(::mkfifo((devices() / "piped" / "index.json").c_str(), 0600), 0);
+  expect_error("list_snapshots", R"({"device":"piped"})", "not a regular file");
+  expect_error("add_snapshot", json{{"device", "piped"}, {"file", good}, {"note", ""}}.dump(), "not a regular file");
+  fs::create_directories(devices() / "zero");
+  fs::create_symlink("/dev/zero", devices() / "zero" / "index.json");
+  expect_error("diff_snapshots", R"({"device":"zero","from":1,"to":1})", "not a regular file");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// A file larger than the memory the process may have: an answer, not an abort.
+TEST_F(BadInput, FileLargerThanMemoryIsAFailedRead) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+  const std::string huge = io_ / "huge.cfg";
+  write_bytes(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{8} << 30), 0);  // sparse: takes no disk
+  const std::string good = input("good.cfg", kConfig);
+  const auto run_limited = [&](const std::string& name, const std::string& args) {
+    // 1 GiB of address space for pelmora-dispatch and nothing else.
+    return run_child({"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", kDispatch, name, args},
+                     environment_with({"XDG_DATA_HOME=" + home_.path().string()}), io_.path());
+  };
+  const ChildRun diffed = run_limited("quick_diff", json{{"old", good}, {"new", huge}}.dump());
+  EXPECT_EQ(diffed.exit_code, 1);
+  EXPECT_EQ(diffed.err, "cannot read " + huge + ": Cannot allocate memory (os error 12)\n");
+  add_device_with_snapshot("core");
+  const ChildRun stored = run_limited("add_snapshot", json{{"device", "core"}, {"file", huge}, {"note", ""}}.dump());
+  EXPECT_EQ(stored.exit_code, 1);
+  EXPECT_EQ(stored.err, "cannot read " + huge + "\n");
+  fs::rename(huge, devices() / "core" / "index.json");
+  const ChildRun listed = run_limited("list_snapshots", R"({"device":"core"})");
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_EQ(listed.err, "Cannot allocate memory (os error 12)\n");
 }
 
 // A stored name that is no plain file name would read outside the device.
@@ -393,17 +468,21 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   ScopedEnvironmentVariable data_home("XDG_DATA_HOME");
   data_home.set(home.path().string());
   // One run folder for every attempt.
-  set_clock_for_testing([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1000)); });
+  const testing_support::ClockOverride clock(std::chrono::seconds(1000));
   const std::string old_path = io / "old.cfg";
   const std::string new_path = io / "new.cfg";
   write_bytes(old_path, kConfig);
   write_bytes(new_path, kConfig + "ip http server\n");
   const std::string args = json{{"old", old_path}, {"new", new_path}}.dump();
 
-  file_ops_testing::fail_call(0, 0);
-  const CommandAnswer reference = dispatch_command("quick_diff", args);
+  std::size_t calls = 0;
+  const CommandAnswer reference = [&] {
+    const testing_support::FailingFileCall counting(0, 0);
+    CommandAnswer answer = dispatch_command("quick_diff", args);
+    calls = counting.calls_made();
+    return answer;
+  }();
   ASSERT_EQ(reference.kind, AnswerKind::success) << reference.text;
-  const std::size_t calls = file_ops_testing::calls_made();
   const fs::path run_folder = fs::path(json::parse(reference.text)["report"].get<std::string>()).parent_path();
   std::map<std::string, std::string> complete;
   for (const char* name : {"diff.json", "changes.csv", "report.html"}) complete[name] = read_bytes(run_folder / name);
@@ -413,9 +492,10 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
   for (std::size_t n = 1; n <= calls; ++n) {
     fs::remove_all(home.path());
     fs::create_directory(home.path());
-    file_ops_testing::fail_call(n, EIO);
-    const CommandAnswer answer = dispatch_command("quick_diff", args);
-    file_ops_testing::fail_call(0, 0);
+    const CommandAnswer answer = [&] {
+      const testing_support::FailingFileCall failing(n, EIO);
+      return dispatch_command("quick_diff", args);
+    }();
 
     ASSERT_EQ(answer.kind, AnswerKind::error) << "call " << n;
     messages_seen.insert(answer.text);
@@ -431,15 +511,19 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
         continue;
       }
       EXPECT_FALSE(missing_seen) << "call " << n << ": " << name << " written after a failure";
-      const std::string content = read_bytes(folder / name);
-      EXPECT_TRUE(content.empty() || content == complete[name]) << "call " << n << ": " << name;
+      EXPECT_EQ(read_bytes(folder / name), complete[name]) << "call " << n << ": " << name << " is not whole";
+    }
+    if (fs::exists(folder)) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "call " << n << " left " << entry.path().filename();
+      }
     }
   }
   // Reading each input, making the folder and writing each report file all failed in turn.
   EXPECT_EQ(messages_seen, (std::set<std::string>{io_error, "cannot read " + old_path + ": " + io_error,
                                                   "cannot read " + new_path + ": " + io_error}));
   EXPECT_GE(calls, 10u);
-  set_clock_for_testing(nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_data_folder.h"
+#include "temp_folder.h"
 
 namespace pelmora {
 namespace {

@@ -2,13 +2,14 @@
 // data folder in a fresh temporary XDG_DATA_HOME.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace pelmora {
@@ -16,11 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-using testing::ChildRun;
-using testing::read_bytes;
-using testing::run_child;
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::ChildRun;
+using testing_support::read_bytes;
+using testing_support::run_child;
+using testing_support::TempFolder;
+using testing_support::write_bytes;
 
 constexpr const char* kDispatch = PELMORA_DISPATCH_PATH;
 const fs::path kFixtures = PELMORA_FIXTURES_DIR;
@@ -47,21 +48,14 @@ enum class Preload { none, faketime };
 
 // This process's environment with the child's data folder and time zone.
 std::vector<std::string> child_environment(const std::filesystem::path& data_home, Preload preload) {
-  std::vector<std::string> words = {"XDG_DATA_HOME=" + data_home.string(), "TZ=UTC"};
-  // libfaketime is preloaded ahead of the sanitizer runtime; let ASan accept that.
-  std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.starts_with("XDG_DATA_HOME=") || text.starts_with("TZ=")) continue;
-    if (preload == Preload::faketime && text.starts_with("ASAN_OPTIONS=")) {
-      asan_options += ':';
-      asan_options += text.substr(std::strlen("ASAN_OPTIONS="));
-      continue;
-    }
-    words.emplace_back(text);
+  std::vector<std::string> overrides = {"XDG_DATA_HOME=" + data_home.string(), "TZ=UTC"};
+  if (preload == Preload::faketime) {
+    // libfaketime is preloaded ahead of the sanitizer runtime; let ASan accept that.
+    std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* own = std::getenv("ASAN_OPTIONS")) asan_options += std::string(":") + own;
+    overrides.push_back(asan_options);
   }
-  if (preload == Preload::faketime) words.push_back(asan_options);
-  return words;
+  return testing_support::environment_with(overrides);
 }
 
 class Dispatch : public ::testing::Test {

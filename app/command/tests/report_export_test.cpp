@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace pelmora {
 namespace {
 
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
+using testing_support::read_bytes;
+using testing_support::TempFolder;
+using testing_support::write_bytes;
 
 SectionDiff section(std::string name, SectionStatus status, std::vector<DiffLine> lines, uint32_t added = 0,
                     uint32_t removed = 0) {
@@ -137,6 +146,77 @@ TEST_F(ExportReports, PlainFileNamedReportsFailsWithTheSystemText) {
   auto output = export_reports(sample_result(7));
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().message, "Not a directory (os error 20)");
+}
+
+// A link planted at a report's name is replaced, and what it pointed to is
+// left as it was, even outside the data folder.
+TEST_F(ExportReports, LinksAtTheReportNamesAreReplacedNotFollowed) {
+  const std::filesystem::path run = home_.path() / "Quorvane/Pelmora/reports/diff-31";
+  std::filesystem::create_directories(run);
+  const std::filesystem::path outside = home_.path() / "outside";
+  std::filesystem::create_directory(outside);
+  for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
+    write_bytes(outside / name, "precious");
+    std::filesystem::create_symlink(outside / name, run / name);
+  }
+  auto output = export_reports(sample_result(31));
+  ASSERT_TRUE(output) << output.error().message;
+  for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
+    EXPECT_EQ(read_bytes(outside / name), "precious") << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(run / name))) << name;
+  }
+  EXPECT_NE(read_bytes(run / "changes.csv").find("logging host 192.0.2.10"), std::string::npos);
+}
+
+// Unmounts a small tmpfs when the test ends.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& where) : where_(where) {
+    std::filesystem::create_directories(where_);
+    mounted_ = ::mount("pelmora-test", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  ~SmallDisk() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::filesystem::path where_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// A disk that fills up part-way through a report leaves no torn file: the
+// earlier comparison's files of that second stay whole, and no temporary
+// file is left.
+TEST_F(ExportReports, FullDiskLeavesTheEarlierFilesWhole) {
+  const std::filesystem::path disk = home_.path() / "disk";
+  SmallDisk small_disk(disk);
+  if (!small_disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << small_disk.why() << ")";
+  ::setenv("XDG_DATA_HOME", disk.c_str(), 1);
+  ASSERT_TRUE(export_reports(sample_result(42)));
+  const std::filesystem::path run = disk / "Quorvane/Pelmora/reports/diff-42";
+  std::map<std::string, std::string> before;
+  for (const char* name : {"diff.json", "changes.csv", "report.html"}) before[name] = read_bytes(run / name);
+
+  DiffResult large = sample_result(42);
+  for (int i = 0; i < 2000; ++i) {
+    large.sections.push_back(
+        section("interface Gi9/" + std::to_string(i), SectionStatus::added, {{LineKind::added, "shutdown"}}, 1, 0));
+  }
+  auto output = export_reports(std::move(large));
+  ASSERT_FALSE(output);
+  EXPECT_EQ(output.error().message, "No space left on device (os error 28)");
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(run)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"diff.json", "changes.csv", "report.html"}));
+  for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
+    EXPECT_EQ(read_bytes(run / name), before[name]) << name;
+  }
 }
 
 }  // namespace

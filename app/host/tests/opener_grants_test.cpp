@@ -1,10 +1,11 @@
 #include "opener_grants.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "temp_folder.h"
 
 namespace pelmora::host {
 namespace {
@@ -35,8 +36,6 @@ TEST(OpenerGrantsTest, OpensOnlyWebMailAndPhoneLinks) {
 class ReportGrantTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelmora-grants-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     reports_ = root_ / "Quorvane" / "Pelmora" / "reports";
     fs::create_directories(reports_ / "diff-1700000000");
     fs::create_directories(root_ / "elsewhere");
@@ -46,9 +45,8 @@ class ReportGrantTest : public ::testing::Test {
       std::ofstream(file) << "x";
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path root_;
+  testing_support::TempFolder folder_;
+  const fs::path root_ = folder_.path();
   fs::path reports_;
 };
 

@@ -224,6 +224,27 @@ describe('the window under WebDriver', () => {
     await closeWindow('Pelmora');
   });
 
+  test('a message that arrives while the box is open replaces its text instead of stacking a box', async () => {
+    await app.execute(`alert('Pick both config files first.');`);
+    await waitForWindow('Pelmora');
+    assert.equal(
+      await app.execute(`alert('cannot read a.cfg'); alert('cannot read b.cfg'); return 'went on';`),
+      'went on',
+    );
+    // A round trip through the program's event loop: any new box would be mapped by now.
+    await app.bridge('list_devices', {});
+    assert.equal((await shownWindows('Pelmora')).length, 1);
+    await closeWindow('Pelmora');
+    for (let tries = 0; (await shownWindows('Pelmora')).length > 0; tries++) {
+      assert.ok(tries < 200, 'the box did not close');
+      await sleep(50);
+    }
+    // Once closed, the next message opens a box again.
+    await app.execute(`alert('Pick both config files first.');`);
+    await waitForWindow('Pelmora');
+    await closeWindow('Pelmora');
+  });
+
   test('the open dialog and the message box answer when they are closed', async () => {
     await app.execute(`
       window.answers = [];

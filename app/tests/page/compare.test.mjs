@@ -2,11 +2,13 @@
 // result, the report buttons, a failed comparison, and the open/closed rule of
 // the changed sections.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
+  KEY,
+  callsOf,
   ciscoWithInterfaces,
   clearRecords,
   clickCss,
@@ -15,11 +17,13 @@ import {
   expectedSections,
   fixturesDir,
   openPelmora,
+  pressKeys,
   queuePicks,
   recorded,
   resultView,
   screenshot,
   settle,
+  untilIdle,
   writeConfig,
 } from './page-harness.mjs';
 
@@ -54,7 +58,7 @@ describe('quick diff', () => {
 
   async function compare() {
     await clickCss(app, '#quick-diff-btn');
-    await settle(app);
+    await untilIdle(app, '#quick-diff-btn');
   }
 
   it('asks for both files before calling anything', async () => {
@@ -197,6 +201,67 @@ describe('quick diff', () => {
         desc,
       );
       assert.deepEqual(view.sections, expectedSections(out), desc);
+    }
+  });
+
+  it('shows the end of a picked path, the whole path as tooltip, and focus', async () => {
+    const deep = path.join(app.configDir, 'site-a', 'building-3', 'core-room', 'rack-12');
+    mkdirSync(deep, { recursive: true });
+    const file = path.join(deep, 'cisco-core-sw1-2026-12-01-after-change.cfg');
+    writeFileSync(file, readFileSync(path.join(fixturesDir, 'after.cfg')));
+    await pick('new-file', file);
+    const field = () =>
+      app.execute(`
+        const f = document.getElementById('new-file');
+        return { value: f.value, title: f.title, longer: f.scrollWidth > f.clientWidth,
+                 atEnd: f.scrollLeft + f.clientWidth >= f.scrollWidth - 1 };`);
+    assert.deepEqual(await field(), { value: file, title: file, longer: true, atEnd: true });
+    // Focus and leaving it keep the end in view; focus shows a ring.
+    await app.execute("document.getElementById('new-file').focus();");
+    await pressKeys(app, KEY.tab);
+    await app.waitUntil(
+      "const f = document.getElementById('new-file'); return document.activeElement !== f && f.scrollLeft + f.clientWidth >= f.scrollWidth - 1",
+    );
+    await app.execute("document.getElementById('new-file').focus();");
+    await pressKeys(app, KEY.tab, KEY.tab);
+    const ring = await app.execute(`
+      const style = getComputedStyle(document.activeElement);
+      return [document.activeElement.id, style.outlineStyle];`);
+    assert.deepEqual(ring, ['quick-diff-btn', 'solid']);
+    await screenshot(app, 'picked-path-end.png');
+  });
+
+  it('starts nothing on further clicks while a comparison is running', async () => {
+    await pick('old-file', beforeCfg);
+    await pick('new-file', afterCfg);
+    // The program's answer is held back until the test lets it through.
+    await app.execute(`
+      const standIn = pelmoraBridge();
+      const invoke = standIn.invoke;
+      window.__unhold = () => { standIn.invoke = invoke; };
+      window.__held = [];
+      standIn.invoke = (name, args) => {
+        if (name !== 'quick_diff') return invoke(name, args);
+        const answer = invoke(name, args);
+        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
+      };`);
+    try {
+      await clearRecords(app);
+      for (let i = 0; i < 3; i++) await clickCss(app, '#quick-diff-btn');
+      assert.equal(await app.execute("return document.getElementById('quick-diff-btn').getAttribute('aria-busy');"), 'true');
+      assert.equal((await callsOf(app, 'quick_diff')).length, 1, 'one comparison for three clicks');
+      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await untilIdle(app, '#quick-diff-btn');
+      assert.equal((await resultView(app)).resultHidden, false);
+
+      // Once the result is painted, the next click compares again.
+      await clickCss(app, '#quick-diff-btn');
+      assert.equal((await callsOf(app, 'quick_diff')).length, 2);
+      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await untilIdle(app, '#quick-diff-btn');
+      assert.deepEqual((await recorded(app)).alerts, []);
+    } finally {
+      await app.execute('window.__unhold(); window.__held.forEach((release) => release());');
     }
   });
 });

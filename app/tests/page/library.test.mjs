@@ -20,7 +20,7 @@ import {
   resultView,
   screenshot,
   settle,
-  sleep,
+  untilIdle,
   writeConfig,
 } from './page-harness.mjs';
 
@@ -62,6 +62,7 @@ describe('device library', () => {
     await app.waitUntil("return document.getElementById('prompt-dialog').open");
     await submitPrompt(note);
     assert.equal((await prompt(app)).open, false, 'the note prompt closes after a stored snapshot');
+    await untilIdle(app, '#add-snap-btn');
   }
 
   it('shows an empty library at start', async () => {
@@ -93,8 +94,9 @@ describe('device library', () => {
     });
 
     // The web view's form validation keeps an empty name from being submitted.
+    // A submitted form would have started its call within the click.
     await clickCss(app, '#prompt-form button[type=submit]');
-    await sleep(100);
+    await settle(app);
     assert.deepEqual(await callsOf(app, 'add_device'), []);
     assert.equal((await prompt(app)).open, true);
 
@@ -103,6 +105,11 @@ describe('device library', () => {
     assert.deepEqual(
       (await callsOf(app, 'add_device')).map((c) => c.args),
       [{ name: 'core-sw1' }],
+    );
+    assert.deepEqual(
+      (await recorded(app)).calls.map((c) => c.name),
+      ['add_device', 'list_devices', 'list_snapshots'],
+      'one device-list refresh after adding a device',
     );
     const shown = await library(app);
     assert.equal(shown.currentDevice, 'core-sw1');
@@ -151,7 +158,7 @@ describe('device library', () => {
     await queuePicks(app, null);
     await clickCss(app, '#add-snap-btn');
     await app.waitUntil('return window.__rec.pickRequests.length === 1');
-    await sleep(100);
+    await untilIdle(app, '#add-snap-btn');
     assert.equal((await prompt(app)).open, false);
     const { pickRequests, calls } = await recorded(app);
     assert.deepEqual(pickRequests, [
@@ -173,6 +180,11 @@ describe('device library', () => {
     assert.deepEqual(
       (await callsOf(app, 'add_snapshot')).map((c) => c.args),
       [{ device: 'core-sw1', file: beforeCfg, note: 'baseline' }],
+    );
+    assert.deepEqual(
+      (await recorded(app)).calls.map((c) => c.name),
+      ['add_snapshot', 'list_devices', 'list_snapshots'],
+      'one device-list refresh after adding a snapshot',
     );
     let shown = await library(app);
     assert.deepEqual(shown.devices, [{ name: 'core-sw1', count: '1 snap(s)', selected: true }]);
@@ -232,7 +244,7 @@ describe('device library', () => {
 
     await clearRecords(app);
     await clickCss(app, '#diff-snaps-btn');
-    await settle(app);
+    await untilIdle(app, '#diff-snaps-btn');
     assert.deepEqual(
       (await callsOf(app, 'diff_snapshots')).map((c) => c.args),
       [{ device: 'core-sw1', from: 2, to: 3 }],
@@ -263,7 +275,7 @@ describe('device library', () => {
 
     await clearRecords(app);
     await clickCss(app, '#diff-snaps-btn');
-    await settle(app);
+    await untilIdle(app, '#diff-snaps-btn');
     assert.deepEqual(
       (await callsOf(app, 'diff_snapshots')).map((c) => c.args),
       [{ device: 'core-sw1', from: 9, to: 10 }],
@@ -304,12 +316,16 @@ describe('device library', () => {
     await app.execute(`
       const standIn = pelmoraBridge();
       const invoke = standIn.invoke;
-      standIn.invoke = (name, args) =>
-        name === 'list_snapshots' ? Promise.reject('snapshot index is corrupted') : invoke(name, args);
+      standIn.invoke = (name, args) => {
+        if (name !== 'list_snapshots') return invoke(name, args);
+        window.__rec.calls.push({ name, args });
+        return Promise.reject('snapshot index is corrupted');
+      };
     `);
     const rows = await app.findAll('#device-list .device-row');
     await app.click(rows[0]);
-    await sleep(200);
+    await app.waitUntil("return window.__rec.calls.some((call) => call.name === 'list_snapshots')");
+    await settle(app);
     const shown = await library(app);
     assert.equal(shown.currentDevice, 'core-sw1', 'the device became current before the failed call');
     assert.equal(shown.snapTitle, 'Snapshots — edge-2');

@@ -101,6 +101,38 @@ export async function settle(app) {
   await app.waitUntil('return window.__rec.pending === 0');
 }
 
+// Waits until the work started by a click on this button has ended: the page
+// marks the button busy from the click until its result is painted.
+export async function untilIdle(app, css) {
+  await app.waitUntil(`return !document.querySelector(${JSON.stringify(css)}).hasAttribute('aria-busy')`);
+  await settle(app);
+}
+
+export const KEY = { tab: '\uE004', enter: '\uE007', space: ' ' };
+
+// Presses keys one after another on whatever has the focus, as a user would.
+export function pressKeys(app, ...keys) {
+  const actions = keys.flatMap((key) => [
+    { type: 'keyDown', value: key },
+    { type: 'keyUp', value: key },
+  ]);
+  return app.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+}
+
+// The focused element, named by its id, else by its device name or its tag and class.
+export function focused(app) {
+  return app.execute(`
+    const a = document.activeElement;
+    if (!a || a === document.body) return 'body';
+    if (a.id) return '#' + a.id;
+    if (a.dataset.device !== undefined) return 'device ' + a.dataset.device;
+    if (a.dataset.pick !== undefined) return 'pick ' + a.dataset.pick;
+    if (a.closest('.snap-row')) return 'snapshot ' + a.closest('.snap-row').textContent.split(' ')[0];
+    if (a.closest('#sections summary')) return 'section ' + a.querySelector('code').textContent;
+    return a.tagName.toLowerCase() + '.' + a.className;
+  `);
+}
+
 export async function clickCss(app, css) {
   await app.click(await app.find(css));
 }
@@ -119,8 +151,15 @@ export function ciscoWithInterfaces(descriptions) {
   return `hostname lab-sw\n!\n${blocks.join('')}end\n`;
 }
 
+// The window's picture can lag the page by a frame or two; a screenshot is
+// taken once the page has painted its latest state.
+export function nextPaint(app) {
+  return app.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+}
+
 export async function screenshot(app, name) {
   mkdirSync(screenshotDir, { recursive: true });
+  await nextPaint(app);
   await app.screenshot(path.join(screenshotDir, name));
 }
 
@@ -173,11 +212,22 @@ export function prompt(app) {
   `);
 }
 
+// What the result view shows, as the user sees it: a closed section is read as
+// it shows once opened (its rows are built on first opening), then closed
+// again; `open` tells how the section was drawn.
 export function resultView(app) {
-  return app.execute(`
+  return app.executeAsync(`
+    const done = arguments[arguments.length - 1];
     const $ = (id) => document.getElementById(id);
     const text = (node) => (node ? node.textContent : null);
-    return {
+    const details = [...$('sections').children];
+    const drawnOpen = details.map((d) => d.open);
+    const closed = details.filter((d) => !d.open);
+    for (const d of closed) d.open = true;
+    const built = () =>
+      details.every((d) => !d.querySelector('.lines') || d.querySelector('.lines').children.length > 0) &&
+      !$('sections').querySelector('[aria-busy]');
+    const read = () => ({
       emptyHidden: $('empty').hidden,
       resultHidden: $('result').hidden,
       title: $('result-title').textContent,
@@ -196,9 +246,9 @@ export function resultView(app) {
       })),
       sectionsTitleHidden: $('sections-title').hidden,
       sectionsTitle: $('sections-title').textContent,
-      sections: [...$('sections').children].map((d) => ({
+      sections: details.map((d, i) => ({
         tag: d.tagName.toLowerCase(),
-        open: d.open,
+        open: drawnOpen[i],
         name: text(d.querySelector('summary code')),
         tags: [...d.querySelectorAll('summary .tag')].map((t) => t.textContent),
         counts: text(d.querySelector('summary .counts')),
@@ -211,7 +261,14 @@ export function resultView(app) {
       markupInResult: $('result').querySelectorAll('b, i, img, script').length,
       reportHidden: $('open-report').hidden,
       csvHidden: $('open-csv').hidden,
+    });
+    const finish = () => {
+      const view = read();
+      for (const d of closed) d.open = false;
+      done(view);
     };
+    const poll = () => (built() ? finish() : setTimeout(poll, 10));
+    poll();
   `);
 }
 

@@ -14,6 +14,7 @@ import {
   openPelmora,
   recorded,
   resultView,
+  screenshot,
   writeConfig,
 } from './page-harness.mjs';
 
@@ -265,5 +266,94 @@ describe('drawing answers', () => {
     assert.deepEqual(wide.sidePosition, 'sticky');
     assert.match(wide.columns, /^330px \d+(\.\d+)?px$/);
     await app.execute("document.getElementById('narrow-frame').remove();");
+  });
+
+  it('builds a closed section\'s rows when it is first opened, all of them, and keeps them', async () => {
+    // 13 sections start closed; one of them is larger than a screen.
+    const big = Array.from({ length: 1500 }, (_, i) => ({
+      kind: i % 3 === 0 ? 'added' : i % 3 === 1 ? 'removed' : 'same',
+      text: ` permit tcp any host 10.0.${i >> 8}.${i & 255} eq ${i}`,
+    }));
+    const sections = Array.from({ length: 12 }, (_, i) => section(`s${i}`, 'modified'));
+    sections.splice(5, 0, section('ip access-list extended BIG', 'modified', { lines: big }));
+    const out = answer({ sections });
+    await render(out);
+    assert.equal(await app.execute("return document.querySelectorAll('#sections .l').length;"), 0, 'nothing built while closed');
+
+    const summaries = await app.findAll('#sections summary');
+    await app.click(summaries[5]);
+    await app.waitUntil(
+      "const d = document.querySelectorAll('#sections details')[5]; return d.open && !d.hasAttribute('aria-busy') && d.querySelectorAll('.l').length > 0",
+    );
+    const shown = await app.execute(`
+      const d = document.querySelectorAll('#sections details')[5];
+      window.__firstRow = d.querySelector('.l');
+      return {
+        others: document.querySelectorAll('#sections .l').length - d.querySelectorAll('.l').length,
+        lines: [...d.querySelectorAll('.l')].map((l) => [l.className, l.firstChild.textContent, l.lastChild.textContent]),
+      };`);
+    assert.equal(shown.others, 0, 'the other closed sections stay unbuilt');
+    const expected = expectedSections(out)[5].lines.map((l) => [l.className, l.sign, l.text]);
+    assert.deepEqual(shown.lines, expected, 'every line, in order, as an open section shows it');
+
+    // Closing and opening again rebuilds nothing.
+    await app.click(summaries[5]);
+    await app.click(summaries[5]);
+    const again = await app.execute(`
+      const d = document.querySelectorAll('#sections details')[5];
+      return [d.open, d.querySelectorAll('.l').length, d.querySelector('.l') === window.__firstRow];`);
+    assert.deepEqual(again, [true, big.length, true]);
+
+    // What resultView reads of closed sections is what opening them shows.
+    await app.click(summaries[5]);
+    assert.deepEqual((await resultView(app)).sections, expectedSections(out));
+  });
+
+  it('wraps lines at spaces and splits a token only when it alone is wider than the row', async () => {
+    // Words and addresses: no break opportunity inside any of them but the spaces.
+    const words = Array.from({ length: 40 }, (_, i) => `word${i} 10.20.${i}.254`).join(' ');
+    const token = 'community' + 'A1b2C3d4'.repeat(40);
+    const out = answer({
+      sections: [
+        section('interface Port-channel1', 'modified', {
+          lines: [
+            { kind: 'same', text: ` description ${words}` },
+            { kind: 'added', text: ` snmp-server ${token} RO` },
+          ],
+        }),
+      ],
+    });
+    await render(out);
+    const shape = await app.execute(`
+      const rows = [...document.querySelectorAll('#sections .l')];
+      rows[0].scrollIntoView();
+      const lines = (node) => {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.bottom))).size;
+      };
+      // Each space-separated word of a row, as a range of its own: broken when it spans two lines.
+      const brokenWords = (row) => {
+        const text = row.lastChild;
+        const broken = [];
+        const re = /\\S+/g;
+        let m;
+        while ((m = re.exec(text.data))) {
+          const range = document.createRange();
+          range.setStart(text, m.index);
+          range.setEnd(text, m.index + m[0].length);
+          // Empty boxes at a line's edge are not pieces of the word.
+          const pieces = [...range.getClientRects()].filter((r) => r.width > 0.5);
+          if (new Set(pieces.map((r) => Math.round(r.bottom))).size > 1) broken.push(m[0]);
+        }
+        return broken;
+      };
+      return { wordsLines: lines(rows[0]), wordsBroken: brokenWords(rows[0]), tokenLines: lines(rows[1]), tokenBroken: brokenWords(rows[1]) };`);
+    assert.ok(shape.wordsLines > 1, 'the long line wraps');
+    assert.deepEqual(shape.wordsBroken, [], 'no word that fits a row is split');
+    assert.ok(shape.tokenLines > 1, 'a token wider than the row still wraps');
+    assert.deepEqual(shape.tokenBroken, [token], 'only that token is split');
+    await app.execute("document.getElementById('sections').scrollIntoView();");
+    await screenshot(app, 'wrapped-lines.png');
   });
 });

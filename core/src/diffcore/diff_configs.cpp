@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "diffcore/line_differ.h"
+#include "diffcore/diff_lines.h"
 #include "diffcore/risk_rules.h"
 #include "diffcore/text_interner.h"
 #include "util/clock.h"
@@ -15,34 +14,28 @@
 namespace pelmora {
 namespace {
 
-// `Section` is `const ConfigSection` when the configurations are only read,
-// and `ConfigSection` when the caller hands them over: then the line texts of
-// added, removed and identical sections, nearly every line of two exports,
-// are moved into the result instead of copied.
 // The sections of one name on each side; null where that side lacks it.
-template <typename Section>
 struct SectionPair {
-  Section* old_section = nullptr;
-  Section* new_section = nullptr;
+  ConfigSection* old_section = nullptr;
+  ConfigSection* new_section = nullptr;
 };
 
 // One pair per distinct name: the old side's names in its order, then the
 // names only the new side has. Interned ids count up in order of first sight,
 // so a name's id is its position in that order. Should a side hold a name
 // twice, its later section overwrites the earlier one and is the one compared.
-template <typename Section>
-std::vector<SectionPair<Section>> pair_sections_by_name(std::span<Section> old_sections,
-                                                        std::span<Section> new_sections) {
+std::vector<SectionPair> pair_sections_by_name(std::span<ConfigSection> old_sections,
+                                               std::span<ConfigSection> new_sections) {
   TextInterner names;
   names.reserve(old_sections.size() + new_sections.size());
-  std::vector<SectionPair<Section>> pairs;
+  std::vector<SectionPair> pairs;
   pairs.reserve(old_sections.size() + new_sections.size());
-  for (Section& section : old_sections) {
+  for (ConfigSection& section : old_sections) {
     const uint32_t id = names.intern(section.name);
     if (id == pairs.size()) pairs.emplace_back();
     pairs[id].old_section = &section;
   }
-  for (Section& section : new_sections) {
+  for (ConfigSection& section : new_sections) {
     const uint32_t id = names.intern(section.name);
     if (id == pairs.size()) pairs.emplace_back();
     pairs[id].new_section = &section;
@@ -50,17 +43,9 @@ std::vector<SectionPair<Section>> pair_sections_by_name(std::span<Section> old_s
   return pairs;
 }
 
-std::vector<DiffLine> lines_of_kind(const std::vector<std::string>& texts, LineKind kind) {
-  std::vector<DiffLine> lines;
-  lines.reserve(texts.size());
-  for (const std::string& text : texts) {
-    DiffLine& line = lines.emplace_back();
-    line.kind = kind;
-    line.text.assign(text);
-  }
-  return lines;
-}
-
+// The configurations are the comparison's own, so the line texts of added,
+// removed and identical sections, nearly every line of two exports, move into
+// the result instead of being copied.
 std::vector<DiffLine> lines_of_kind(std::vector<std::string>& texts, LineKind kind) {
   std::vector<DiffLine> lines;
   lines.reserve(texts.size());
@@ -68,24 +53,23 @@ std::vector<DiffLine> lines_of_kind(std::vector<std::string>& texts, LineKind ki
   return lines;
 }
 
-// Compares the sections of every name. The interner and the differ keep their
-// scratch space from one section to the next, so a section allocates little
+// Compares the sections of every name. The interner and the line diff keep
+// their scratch space from one section to the next, so a section allocates little
 // beyond its own output.
-template <typename Section>
 class SectionComparer {
  public:
-  SectionDiff compare(const SectionPair<Section>& pair) {
+  SectionDiff compare(const SectionPair& pair) {
     SectionDiff section;
     if (pair.old_section == nullptr) {
-      section.name = pair.new_section->name;
+      section.name = std::move(pair.new_section->name);
       section.status = SectionStatus::added;
       section.lines = lines_of_kind(pair.new_section->lines, LineKind::added);
     } else if (pair.new_section == nullptr) {
-      section.name = pair.old_section->name;
+      section.name = std::move(pair.old_section->name);
       section.status = SectionStatus::removed;
       section.lines = lines_of_kind(pair.old_section->lines, LineKind::removed);
     } else {
-      section.name = pair.old_section->name;
+      section.name = std::move(pair.old_section->name);
       compare_lines(pair.old_section->lines, pair.new_section->lines, section);
     }
     for (const DiffLine& line : section.lines) {
@@ -96,8 +80,8 @@ class SectionComparer {
   }
 
  private:
-  template <typename Lines>
-  void compare_lines(const std::vector<std::string>& old_lines, Lines& new_lines, SectionDiff& section) {
+  void compare_lines(const std::vector<std::string>& old_lines, std::vector<std::string>& new_lines,
+                     SectionDiff& section) {
     // Most sections of two exports of one device are identical; those need
     // no hashing at all.
     if (old_lines == new_lines) {
@@ -108,50 +92,22 @@ class SectionComparer {
     // Ids only need to agree within one section; a fresh small table per
     // section stays in cache where one table for the whole comparison would not.
     interner_.reset(old_lines.size() + new_lines.size());
-    intern_into(old_lines, old_ids_);
-    intern_into(new_lines, new_ids_);
-    differ_.diff({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), section.lines);
-    section.reordered = differ_.is_reordered(old_ids_, new_ids_, interner_.size());
+    interner_.intern_all(old_lines, old_ids_);
+    interner_.intern_all(new_lines, new_ids_);
+    diff_lines({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), scratch_, section.lines);
+    section.reordered = is_reordered(old_ids_, new_ids_, interner_.size(), scratch_);
     bool changed = section.reordered;
     for (const DiffLine& line : section.lines) changed = changed || line.kind != LineKind::same;
     section.status = changed ? SectionStatus::modified : SectionStatus::unchanged;
   }
 
-  void intern_into(const std::vector<std::string>& lines, std::vector<uint32_t>& ids) {
-    ids.clear();
-    ids.reserve(lines.size());
-    for (const std::string& line : lines) ids.push_back(interner_.intern(line));
-  }
-
   TextInterner interner_;
-  LineDiffer differ_;
+  LineDiffScratch scratch_;
   std::vector<uint32_t> old_ids_;
   std::vector<uint32_t> new_ids_;
 };
 
-template <typename Config>
-DiffResult compare_configs(Config& old_config, Config& new_config, std::string_view old_label,
-                           std::string_view new_label) {
-  using Section = std::conditional_t<std::is_const_v<Config>, const ConfigSection, ConfigSection>;
-  DiffResult result;
-  const auto pairs =
-      pair_sections_by_name(std::span<Section>(old_config.sections), std::span<Section>(new_config.sections));
-  {
-    SectionComparer<Section> comparer;
-    result.sections.reserve(pairs.size());
-    for (const auto& pair : pairs) {
-      SectionDiff section = comparer.compare(pair);
-      if (section.status != SectionStatus::unchanged) {
-        result.counts.sections_changed += 1;
-        result.counts.lines_added += section.added;
-        result.counts.lines_removed += section.removed;
-      }
-      result.sections.push_back(std::move(section));
-    }
-  }
-
-  result.findings = assess_risks(result.sections);
-  result.counts.sections_total = pairs.size();
+void count_findings(DiffResult& result) {
   for (const Finding& finding : result.findings) {
     switch (finding.severity) {
       case Severity::high:
@@ -165,24 +121,35 @@ DiffResult compare_configs(Config& old_config, Config& new_config, std::string_v
         break;
     }
   }
-
-  result.old_label = std::string(old_label);
-  result.new_label = std::string(new_label);
-  result.format = new_config.format;
-  result.compared_at = now_unix();
-  return result;
 }
 
 }  // namespace
 
-DiffResult diff_configs(const ParsedConfig& old_config, const ParsedConfig& new_config, std::string_view old_label,
+DiffResult diff_configs(ParsedConfig old_config, ParsedConfig new_config, std::string_view old_label,
                         std::string_view new_label) {
-  return compare_configs(old_config, new_config, old_label, new_label);
-}
-
-DiffResult diff_configs(ParsedConfig&& old_config, ParsedConfig&& new_config, std::string_view old_label,
-                        std::string_view new_label) {
-  return compare_configs(old_config, new_config, old_label, new_label);
+  DiffResult result;
+  result.format = new_config.format;
+  {
+    const auto pairs = pair_sections_by_name(old_config.sections, new_config.sections);
+    SectionComparer comparer;
+    result.sections.reserve(pairs.size());
+    for (const auto& pair : pairs) {
+      SectionDiff section = comparer.compare(pair);
+      if (section.status != SectionStatus::unchanged) {
+        result.counts.sections_changed += 1;
+        result.counts.lines_added += section.added;
+        result.counts.lines_removed += section.removed;
+      }
+      result.sections.push_back(std::move(section));
+    }
+    result.counts.sections_total = pairs.size();
+  }
+  result.findings = assess_risks(result.sections);
+  count_findings(result);
+  result.old_label = std::string(old_label);
+  result.new_label = std::string(new_label);
+  result.compared_at = now_unix();
+  return result;
 }
 
 }  // namespace pelmora

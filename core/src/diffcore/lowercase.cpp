@@ -74,10 +74,10 @@ std::string unicode_lower(std::string_view text) {
 
 std::string to_lower(std::string_view text) { return is_ascii(text) ? ascii_lower_all(text) : unicode_lower(text); }
 
-std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
+std::vector<std::string> lowercase_all(std::span<const std::string_view> texts) {
   std::vector<std::string> lower;
   lower.reserve(texts.size());
-  for (const std::string& text : texts) lower.push_back(to_lower(text));
+  for (const std::string_view text : texts) lower.push_back(to_lower(text));
   return lower;
 }
 

@@ -78,10 +78,9 @@ struct LineList {
 LineList collect_lines(const SectionDiff& section, LineKind kind) {
   LineList list;
   for (const DiffLine& line : section.lines) {
-    if (line.kind != kind) continue;
-    list.written.push_back(line.text);
-    list.lower.push_back(to_lower(line.text));
+    if (line.kind == kind) list.written.push_back(line.text);
   }
+  list.lower = lowercase_all(list.written);
   return list;
 }
 

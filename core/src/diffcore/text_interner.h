@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,9 @@ class TextInterner {
   // texts (same bytes) share one id. The interner keeps a view of `text`, so
   // the text must outlive it.
   uint32_t intern(std::string_view text);
+
+  // Replaces `ids` with the id of each of `texts`, position for position.
+  void intern_all(std::span<const std::string> texts, std::vector<uint32_t>& ids);
 
   // The number of distinct texts seen; every id is below it.
   size_t size() const { return texts_.size(); }

@@ -77,12 +77,16 @@ std::optional<std::string> home_from_password_database() {
 }
 
 // The XDG base-directory rule: a relative $XDG_DATA_HOME is to be ignored.
+// A relative $HOME is ignored the same way, since every path the library
+// hands out must be absolute.
 std::optional<std::string> user_data_base() {
+  const auto is_absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg);
+  if (is_absolute(xdg)) return std::string(xdg);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return join_path(join_path(home, ".local"), "share");
-  if (auto home_folder = home_from_password_database()) return join_path(join_path(*home_folder, ".local"), "share");
+  if (is_absolute(home)) return join_path(join_path(home, ".local"), "share");
+  auto home_folder = home_from_password_database();
+  if (home_folder && is_absolute(home_folder->c_str())) return join_path(join_path(*home_folder, ".local"), "share");
   return std::nullopt;
 }
 

@@ -12,8 +12,8 @@ inline constexpr std::string_view kNoDataDirMessage = "could not determine the u
 inline constexpr std::string_view kBadDeviceNameMessage = "device names must be simple (no path characters)";
 
 // The per-user data folder joined with "Quorvane" and "Pelmora". On Linux the
-// base is $XDG_DATA_HOME when absolute, else $HOME/.local/share, else the
-// password database's home folder joined with .local/share.
+// base is $XDG_DATA_HOME when absolute, else $HOME/.local/share when $HOME is
+// absolute, else the password database's home folder joined with .local/share.
 Result<std::string> data_dir();
 Result<std::string> devices_dir();
 // The data folder joined with "reports": one run folder per comparison second.

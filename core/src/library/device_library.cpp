@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <unordered_set>
 
 #include "library/data_folder.h"
@@ -32,11 +34,20 @@ Result<std::vector<Snapshot>> load_index_at(std::string_view name, const std::st
   return entries;
 }
 
+constexpr uint64_t kLastId = std::numeric_limits<uint64_t>::max();
+
+Error no_id_left(std::string_view name) {
+  return make_error("device \"" + std::string(name) + "\" has no snapshot number left after " +
+                    std::to_string(kLastId));
+}
+
 // One more than the last entry's id. A hand-edited index may already list
 // that id or its file; then the first id above the largest one whose id and
 // file are both unused, so that no listed snapshot's file is overwritten.
-uint64_t next_snapshot_id(const std::vector<Snapshot>& entries) {
-  if (entries.empty()) return 1;
+// Ids never wrap round to 1: past the last one there is none.
+Result<uint64_t> next_snapshot_id(std::string_view name, const std::vector<Snapshot>& entries) {
+  if (entries.empty()) return uint64_t{1};
+  if (entries.back().id == kLastId) return no_id_left(name);
   std::unordered_set<uint64_t> taken_ids;
   std::unordered_set<std::string_view> taken_files;
   uint64_t largest = 0;
@@ -50,10 +61,10 @@ uint64_t next_snapshot_id(const std::vector<Snapshot>& entries) {
   };
   uint64_t id = entries.back().id + 1;
   if (is_free(id)) return id;
-  // Wrapping past the largest id is harmless: fewer ids are taken than exist.
-  id = largest + 1;
-  while (!is_free(id)) ++id;
-  return id;
+  for (id = largest; id != kLastId;) {
+    if (is_free(++id)) return id;
+  }
+  return no_id_left(name);
 }
 
 // A stored file name must stay inside the device folder.
@@ -86,7 +97,9 @@ Result<std::vector<Snapshot>> load_index(std::string_view name) {
 Result<Snapshot> store_snapshot(std::string_view name, const std::string& config_path, std::string_view note) {
   PELMORA_TRY(const std::string index, index_path(name));
   PELMORA_TRY(const std::string device, device_dir(name));
-  PELMORA_TRY_VOID(load_index_at(name, index));
+  // Refused before anything is written, the lock file included.
+  PELMORA_TRY(const std::vector<Snapshot> first_read, load_index_at(name, index));
+  PELMORA_TRY_VOID(next_snapshot_id(name, first_read));
   auto content = read_file_text(config_path);
   if (!content) return wrap_error("cannot read " + config_path, std::move(content).error());
 
@@ -95,9 +108,12 @@ Result<Snapshot> store_snapshot(std::string_view name, const std::string& config
   // stored a snapshot meanwhile, so the index is read again under the lock.
   PELMORA_TRY(const FileLock lock, lock_file(join_path(device, kLockFileName)));
   PELMORA_TRY(std::vector<Snapshot> entries, load_index_at(name, index));
+  // A writer killed part-way may have left a named temporary file; those of
+  // writers that are gone are removed before this store adds its own.
+  PELMORA_TRY_VOID(remove_orphaned_temporary_files(device));
 
   Snapshot snapshot;
-  snapshot.id = next_snapshot_id(entries);
+  PELMORA_TRY(snapshot.id, next_snapshot_id(name, entries));
   snapshot.taken_unix = now_unix();
   snapshot.note = std::string(note);
   snapshot.file = snapshot_file_name(snapshot.id);

@@ -1,10 +1,24 @@
-// Reads index.json by the library's strict rules. A reader of our own rather
-// than a general JSON library, because the rules go beyond RFC 8259 (exact
-// members, two forms of an entry, integers without fraction or exponent, no
-// byte-order mark) and every refusal must name its reason and position.
+// Reads index.json by the library's reading rules on top of nlohmann-json's
+// event (SAX) parser. The handler takes the members it knows, checks their
+// forms and ranges, and skips any other value by counting brackets, so a
+// skipped value may be nested to any depth without recursion.
+//
+// Where nlohmann-json and the rules disagree, the text is fixed up first:
+// - it skips a leading byte-order mark and stops at a NUL byte as if the
+//   text ended there; the rules refuse both;
+// - it refuses an escaped lone surrogate ("\udc00") and a number too large
+//   for a double ("1e999"); the rules only refuse those in the members they
+//   read, and skip them elsewhere. Such an escape or number is replaced by one
+//   of the same length before parsing, and the handler refuses it only when
+//   a member it reads holds it.
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "library/snapshot.h"
 #include "util/file_ops.h"
@@ -13,483 +27,401 @@
 namespace pelmora {
 namespace {
 
-// Unknown members are skipped recursively; this bounds the stack a
-// hand-edited file can demand.
-constexpr int kMaxDepth = 128;
+using json = nlohmann::json;
 
 constexpr std::array<std::string_view, 4> kFieldNames = {"id", "taken_unix", "note", "file"};
 enum Field : std::size_t { kId, kTakenUnix, kNote, kFile, kUnknownField };
 
-struct NumberToken {
-  std::string_view literal;
-  bool negative = false;
-  bool integer = true;  // no fraction and no exponent
+Field field_named(std::string_view key) {
+  for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+    if (key == kFieldNames[i]) return static_cast<Field>(i);
+  }
+  return kUnknownField;
+}
+
+// "line L column C", both counted from 1; columns count characters.
+std::string position_of(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++line;
+      column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// ---- fixing up what nlohmann-json refuses but the rules may skip ----
+
+struct FixedText {
+  std::string text;                                 // empty when nothing needed fixing
+  std::set<std::size_t> lone_surrogate_strings;     // ordinals among all string tokens
+  std::map<std::size_t, std::string> huge_numbers;  // ordinal among number tokens -> literal
 };
 
-class IndexReader {
- public:
-  explicit IndexReader(std::string_view text) : text_(text) {}
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-  Result<std::vector<Snapshot>> read() {
-    std::vector<Snapshot> entries;
-    if (!read_entries(entries)) return make_error(failure_ + " at " + position_of(failure_offset_));
-    return entries;
+bool hex4_at(std::string_view text, std::size_t pos, uint32_t& unit) {
+  if (pos + 4 > text.size()) return false;
+  unit = 0;
+  for (std::size_t i = pos; i < pos + 4; ++i) {
+    const char c = text[i];
+    if (!is_hex(c)) return false;
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    unit = unit * 16 + static_cast<uint32_t>(digit);
   }
+  return true;
+}
 
- private:
-  // ---- the index and its entries ----
-
-  bool read_entries(std::vector<Snapshot>& entries) {
-    skip_white_space();
-    if (at_end()) return fail("EOF while parsing a value");
-    if (peek() != '[') return unexpected_value("a sequence");
-    ++pos_;
-    skip_white_space();
-    if (!at_end() && peek() == ']') {
-      ++pos_;
-    } else {
-      for (;;) {
-        Snapshot entry;
-        if (!read_entry(entry)) return false;
-        entries.push_back(std::move(entry));
-        bool closed = false;
-        if (!next_element(']', closed)) return false;
-        if (closed) break;
-      }
-    }
-    skip_white_space();
-    if (!at_end()) return fail("trailing characters");
-    return true;
+// RFC 8259: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view s) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i < s.size() && s[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
   }
-
-  bool read_entry(Snapshot& entry) {
-    skip_white_space();
-    if (at_end()) return fail("EOF while parsing a value");
-    if (peek() == '{') return read_object_entry(entry);
-    if (peek() == '[') return read_array_entry(entry);
-    return unexpected_value("struct Snapshot");
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits()) return false;
   }
-
-  bool read_object_entry(Snapshot& entry) {
-    ++pos_;
-    std::array<bool, 4> seen{};
-    skip_white_space();
-    if (!at_end() && peek() == '}') {
-      ++pos_;
-    } else {
-      for (;;) {
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing an object");
-        if (peek() != '"') return fail("key must be a string");
-        const std::size_t key_offset = pos_;
-        std::string key;
-        if (!read_string(key)) return false;
-        if (!expect_colon()) return false;
-        const Field field = field_named(key);
-        if (field != kUnknownField) {
-          if (seen[field]) return fail("duplicate field `" + key + "`", key_offset);
-          seen[field] = true;
-        }
-        if (!read_field(field, entry, 2)) return false;
-        bool closed = false;
-        if (!next_element('}', closed)) return false;
-        if (closed) break;
-      }
-    }
-    const std::size_t close_offset = pos_ - 1;
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-      if (!seen[i]) return fail("missing field `" + std::string(kFieldNames[i]) + "`", close_offset);
-    }
-    return true;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
   }
+  return i == s.size();
+}
 
-  bool read_array_entry(Snapshot& entry) {
-    ++pos_;
-    std::size_t count = 0;
-    skip_white_space();
-    if (!at_end() && peek() == ']') {
-      ++pos_;
-    } else {
-      for (;;) {
-        const Field field = count < kFieldNames.size() ? static_cast<Field>(count) : kUnknownField;
-        if (!read_field(field, entry, 2)) return false;
-        ++count;
-        bool closed = false;
-        if (!next_element(']', closed)) return false;
-        if (closed) break;
-      }
-    }
-    if (count != kFieldNames.size()) {
-      return fail("invalid length " + std::to_string(count) + ", expected struct Snapshot with 4 elements", pos_ - 1);
-    }
-    return true;
-  }
-
-  bool read_field(Field field, Snapshot& entry, int depth) {
-    skip_white_space();
-    switch (field) {
-      case kId:
-        return read_unsigned(entry.id);
-      case kTakenUnix:
-        return read_signed(entry.taken_unix);
-      case kNote:
-        return read_text(entry.note);
-      case kFile:
-        return read_text(entry.file);
-      case kUnknownField:
-        break;
-    }
-    return skip_value(depth);
-  }
-
-  static Field field_named(std::string_view key) {
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-      if (key == kFieldNames[i]) return static_cast<Field>(i);
-    }
-    return kUnknownField;
-  }
-
-  // After a value inside a container: "," followed by another value, or the
-  // closing bracket (then `closed` is set).
-  bool next_element(char close, bool& closed) {
-    const bool in_object = close == '}';
-    skip_white_space();
-    if (at_end()) return fail(in_object ? "EOF while parsing an object" : "EOF while parsing a list");
-    if (peek() == close) {
-      ++pos_;
-      closed = true;
-      return true;
-    }
-    if (peek() != ',') return fail(in_object ? "expected `,` or `}`" : "expected `,` or `]`");
-    ++pos_;
-    skip_white_space();
-    if (!at_end() && peek() == close) return fail("trailing comma");
-    return true;
-  }
-
-  bool expect_colon() {
-    skip_white_space();
-    if (at_end()) return fail("EOF while parsing an object");
-    if (peek() != ':') return fail("expected `:`");
-    ++pos_;
-    return true;
-  }
-
-  // ---- typed values ----
-
-  bool read_unsigned(uint64_t& value) {
-    const std::size_t start = pos_;
-    if (at_end() || !starts_number(peek())) return unexpected_value("u64");
-    NumberToken number;
-    if (!read_number(number)) return false;
-    if (!number.integer)
-      return fail("invalid type: floating point `" + std::string(number.literal) + "`, expected u64", start);
-    uint64_t magnitude = 0;
-    if (!decimal_magnitude(number, magnitude) || (number.negative && magnitude != 0)) {
-      return fail("invalid value: integer `" + std::string(number.literal) + "`, expected u64", start);
-    }
-    value = magnitude;
-    return true;
-  }
-
-  bool read_signed(int64_t& value) {
-    const std::size_t start = pos_;
-    if (at_end() || !starts_number(peek())) return unexpected_value("i64");
-    NumberToken number;
-    if (!read_number(number)) return false;
-    if (!number.integer)
-      return fail("invalid type: floating point `" + std::string(number.literal) + "`, expected i64", start);
-    constexpr uint64_t kLargestPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    uint64_t magnitude = 0;
-    if (!decimal_magnitude(number, magnitude) || magnitude > kLargestPositive + (number.negative ? 1 : 0)) {
-      return fail("invalid value: integer `" + std::string(number.literal) + "`, expected i64", start);
-    }
-    // Negating in unsigned arithmetic reaches INT64_MIN without overflow.
-    value = number.negative ? static_cast<int64_t>(~magnitude + 1) : static_cast<int64_t>(magnitude);
-    return true;
-  }
-
-  bool read_text(std::string& value) {
-    if (at_end() || peek() != '"') return unexpected_value("a string");
-    return read_string(value);
-  }
-
-  // The digits of an integer token as a number; false when it passes 64 bits.
-  static bool decimal_magnitude(const NumberToken& number, uint64_t& magnitude) {
-    magnitude = 0;
-    for (const char c : number.literal) {
-      if (c == '-') continue;
-      const auto digit = static_cast<uint64_t>(c - '0');
-      if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
-      magnitude = magnitude * 10 + digit;
-    }
-    return true;
-  }
-
-  // Fails with "invalid type: <what stands here>, expected <expected>", unless
-  // what stands here is not even valid JSON, which is reported first.
-  bool unexpected_value(std::string_view expected) {
-    const std::size_t start = pos_;
-    std::string found;
-    if (!describe_value(found)) return false;
-    return fail("invalid type: " + found + ", expected " + std::string(expected), start);
-  }
-
-  bool describe_value(std::string& found) {
-    if (at_end()) return fail("EOF while parsing a value");
-    const char c = peek();
-    if (c == '{') {
-      found = "map";
-    } else if (c == '[') {
-      found = "sequence";
-    } else if (c == '"') {
-      std::string text;
-      if (!read_string(text)) return false;
-      found = "string \"" + text + "\"";
-    } else if (c == 't' || c == 'f') {
-      const std::string_view word = c == 't' ? "true" : "false";
-      if (!read_word(word)) return false;
-      found = "boolean `" + std::string(word) + "`";
-    } else if (c == 'n') {
-      if (!read_word("null")) return false;
-      found = "null";
-    } else if (starts_number(c)) {
-      NumberToken number;
-      if (!read_number(number)) return false;
-      found = (number.integer ? "integer `" : "floating point `") + std::string(number.literal) + "`";
-    } else {
-      return fail("expected value");
-    }
-    return true;
-  }
-
-  // ---- JSON tokens ----
-
-  bool skip_value(int depth) {
-    if (depth > kMaxDepth) return fail("recursion limit exceeded");
-    skip_white_space();
-    if (at_end()) return fail("EOF while parsing a value");
-    const char c = peek();
-    if (c == '{' || c == '[') return skip_container(depth);
+// Walks the tokens as JSON lays them out: strings (minding escapes) and
+// numbers; nothing else can hold an escape or a number.
+FixedText fix_up(std::string_view text) {
+  FixedText fixed;
+  const auto copy = [&]() -> std::string& {
+    if (fixed.text.empty()) fixed.text.assign(text);
+    return fixed.text;
+  };
+  std::size_t strings = 0;
+  std::size_t numbers = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
     if (c == '"') {
-      std::string ignored;
-      return read_string(ignored);
-    }
-    if (c == 't') return read_word("true");
-    if (c == 'f') return read_word("false");
-    if (c == 'n') return read_word("null");
-    if (starts_number(c)) {
-      NumberToken ignored;
-      return read_number(ignored);
-    }
-    return fail("expected value");
-  }
-
-  bool skip_container(int depth) {
-    const char close = peek() == '{' ? '}' : ']';
-    ++pos_;
-    skip_white_space();
-    if (!at_end() && peek() == close) {
-      ++pos_;
-      return true;
-    }
-    for (;;) {
-      if (close == '}') {
-        skip_white_space();
-        if (at_end()) return fail("EOF while parsing an object");
-        if (peek() != '"') return fail("key must be a string");
-        std::string ignored;
-        if (!read_string(ignored) || !expect_colon()) return false;
+      const std::size_t ordinal = strings++;
+      ++i;
+      while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\') {
+          ++i;
+          continue;
+        }
+        uint32_t unit = 0;
+        if (i + 1 < text.size() && text[i + 1] == 'u' && hex4_at(text, i + 2, unit)) {
+          uint32_t next = 0;
+          const bool leads = unit >= 0xD800 && unit <= 0xDBFF;
+          if (leads && text.substr(i + 6, 2) == "\\u" && hex4_at(text, i + 8, next) && next >= 0xDC00 &&
+              next <= 0xDFFF) {
+            i += 12;
+            continue;
+          }
+          if (unit >= 0xD800 && unit <= 0xDFFF) {
+            copy().replace(i + 2, 4, "FFFD");
+            fixed.lone_surrogate_strings.insert(ordinal);
+          }
+          i += 6;
+          continue;
+        }
+        i += 2;
       }
-      if (!skip_value(depth + 1)) return false;
-      bool closed = false;
-      if (!next_element(close, closed)) return false;
-      if (closed) return true;
-    }
-  }
-
-  static bool starts_number(char c) { return c == '-' || (c >= '0' && c <= '9'); }
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-  // RFC 8259 number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-  bool read_number(NumberToken& number) {
-    const std::size_t start = pos_;
-    if (peek() == '-') {
-      number.negative = true;
-      ++pos_;
-    }
-    if (at_end() || !is_digit(peek())) return fail("invalid number");
-    if (peek() == '0') {
-      ++pos_;
-      if (!at_end() && is_digit(peek())) return fail("invalid number");
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t start = i;
+      while (i < text.size() && std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos) ++i;
+      const std::string literal(text.substr(start, i - start));
+      const std::size_t ordinal = numbers++;
+      if (is_json_number(literal) && !std::isfinite(std::strtod(literal.c_str(), nullptr))) {
+        copy().replace(start, literal.size(), "0" + std::string(literal.size() - 1, ' '));
+        fixed.huge_numbers.emplace(ordinal, literal);
+      }
     } else {
-      skip_digits();
+      ++i;
     }
-    if (!at_end() && peek() == '.') {
-      number.integer = false;
-      ++pos_;
-      if (at_end() || !is_digit(peek())) return fail("invalid number");
-      skip_digits();
-    }
-    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      number.integer = false;
-      ++pos_;
-      if (!at_end() && (peek() == '+' || peek() == '-')) ++pos_;
-      if (at_end() || !is_digit(peek())) return fail("invalid number");
-      skip_digits();
-    }
-    number.literal = text_.substr(start, pos_ - start);
+  }
+  return fixed;
+}
+
+// ---- the rules, as events arrive ----
+
+class IndexHandler : public nlohmann::json_sax<json> {
+ public:
+  IndexHandler(std::string_view text, const FixedText& fixed, std::vector<Snapshot>& entries)
+      : text_(text), fixed_(fixed), entries_(entries) {}
+
+  const std::string& failure() const { return failure_; }
+
+  bool null() override { return scalar(Value{"null"}); }
+  bool boolean(bool value) override { return scalar(Value{value ? "boolean `true`" : "boolean `false`"}); }
+  bool number_integer(number_integer_t value) override {
+    if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
+    Value found{"integer `" + std::to_string(value) + "`"};
+    found.is_signed = true;
+    found.signed_value = value;
+    return scalar(found);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
+    Value found{"integer `" + std::to_string(value) + "`"};
+    found.is_unsigned = true;
+    found.unsigned_value = value;
+    return scalar(found);
+  }
+  // nlohmann-json also reports an integer beyond 64 bits here, with its literal.
+  bool number_float(number_float_t, const string_t& literal) override {
+    const std::string* stood_in = stood_in_literal();
+    return scalar(odd_number(stood_in != nullptr ? *stood_in : literal));
+  }
+  bool string(string_t& value) override {
+    const bool lone_surrogate = fixed_.lone_surrogate_strings.contains(strings_++);
+    Value found{"string \"" + value + "\""};
+    found.is_string = true;
+    found.text = &value;
+    found.lone_surrogate = lone_surrogate;
+    return scalar(found);
+  }
+  bool binary(binary_t&) override { return fail("invalid type: binary"); }
+
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& key) override {
+    ++strings_;
+    if (skip_depth_ > 0) return true;
+    pending_ = field_named(key);
+    if (pending_ == kUnknownField) return true;
+    if (seen_[pending_]) return fail("duplicate field `" + key + "`");
+    seen_[pending_] = true;
     return true;
   }
 
-  void skip_digits() {
-    while (!at_end() && is_digit(peek())) ++pos_;
-  }
-
-  bool read_word(std::string_view word) {
-    for (const char c : word) {
-      if (at_end()) return fail("EOF while parsing a value");
-      if (peek() != c) return fail("expected ident");
-      ++pos_;
-    }
-    return true;
-  }
-
-  bool read_string(std::string& value) {
-    ++pos_;  // the opening quote
-    for (;;) {
-      const std::size_t run_start = pos_;
-      while (!at_end() && peek() != '"' && peek() != '\\' && static_cast<unsigned char>(peek()) >= 0x20) ++pos_;
-      value.append(text_.substr(run_start, pos_ - run_start));
-      if (at_end()) return fail("EOF while parsing a string");
-      const char c = peek();
-      if (c == '"') {
-        ++pos_;
-        return true;
-      }
-      if (c != '\\') return fail("control character (\\u0000-\\u001F) found while parsing a string");
-      ++pos_;
-      if (!read_escape(value)) return false;
-    }
-  }
-
-  bool read_escape(std::string& value) {
-    if (at_end()) return fail("EOF while parsing a string");
-    const char c = text_[pos_++];
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        value += c;
-        return true;
-      case 'b':
-        value += '\b';
-        return true;
-      case 'f':
-        value += '\f';
-        return true;
-      case 'n':
-        value += '\n';
-        return true;
-      case 'r':
-        value += '\r';
-        return true;
-      case 't':
-        value += '\t';
-        return true;
-      case 'u':
-        return read_unicode_escape(value);
-      default:
-        --pos_;
-        return fail("invalid escape");
-    }
-  }
-
-  // After "\u": four hex digits, and for a leading surrogate the "\uXXXX" of
-  // its trailing half; a lone surrogate has no UTF-8 form.
-  bool read_unicode_escape(std::string& value) {
-    uint32_t unit = 0;
-    if (!read_hex4(unit)) return false;
-    uint32_t code_point = unit;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (text_.substr(pos_, 2) != "\\u") return fail("lone leading surrogate in hex escape");
-      pos_ += 2;
-      uint32_t trailing = 0;
-      if (!read_hex4(trailing)) return false;
-      if (trailing < 0xDC00 || trailing > 0xDFFF) return fail("lone leading surrogate in hex escape");
-      code_point = 0x10000 + ((unit - 0xD800) << 10) + (trailing - 0xDC00);
-    }
-    append_utf8(code_point, value);
-    return true;
-  }
-
-  bool read_hex4(uint32_t& unit) {
-    for (int i = 0; i < 4; ++i) {
-      if (at_end()) return fail("EOF while parsing a string");
-      const char c = peek();
-      uint32_t digit;
-      if (c >= '0' && c <= '9') {
-        digit = static_cast<uint32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        digit = static_cast<uint32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        digit = static_cast<uint32_t>(c - 'A' + 10);
-      } else {
-        return fail("invalid escape");
-      }
-      unit = unit * 16 + digit;
-      ++pos_;
-    }
-    return true;
-  }
-
-  // Only the four white-space characters of JSON; a byte-order mark is not one.
-  void skip_white_space() {
-    while (!at_end()) {
-      const char c = peek();
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++pos_;
-    }
-  }
-
-  bool at_end() const { return pos_ >= text_.size(); }
-  char peek() const { return text_[pos_]; }
-
-  bool fail(std::string reason) { return fail(std::move(reason), pos_); }
-  bool fail(std::string reason, std::size_t offset) {
-    failure_ = std::move(reason);
-    failure_offset_ = offset;
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+    std::string reason = error.what();
+    if (const auto end = reason.find("] "); end != std::string::npos) reason.erase(0, end + 2);
+    if (const auto colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+    failure_ = reason + " at " + position_of(text_, position > 0 ? position - 1 : 0);
     return false;
   }
 
-  // "line L column C", both counted from 1; columns count characters.
-  std::string position_of(std::size_t offset) const {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(text_[i]);
-      if (byte == '\n') {
-        ++line;
-        column = 1;
-      } else if ((byte & 0xC0) != 0x80) {
-        ++column;
-      }
+ private:
+  enum class Where { top, list, object_entry, array_entry, done };
+
+  struct Value {
+    std::string description;  // as named in a refusal: "null", "integer `5`", ...
+    bool is_string = false;
+    bool is_signed = false;
+    bool is_unsigned = false;
+    bool out_of_range_integer = false;
+    bool lone_surrogate = false;
+    int64_t signed_value = 0;
+    uint64_t unsigned_value = 0;
+    const std::string* text = nullptr;
+  };
+
+  // The original literal when this number token stood in for one too large
+  // to parse, else nullptr. Counts every number token.
+  const std::string* stood_in_literal() {
+    const auto huge = fixed_.huge_numbers.find(numbers_++);
+    return huge == fixed_.huge_numbers.end() ? nullptr : &huge->second;
+  }
+
+  // A number that is no 64-bit integer: an integer out of range, or a fraction.
+  static Value odd_number(const std::string& literal) {
+    const bool integer = literal.find_first_of(".eE") == std::string::npos;
+    Value found{(integer ? "integer `" : "floating point `") + literal + "`"};
+    found.out_of_range_integer = integer;
+    return found;
+  }
+
+  bool scalar(const Value& found) {
+    if (skip_depth_ > 0) return true;
+    switch (where_) {
+      case Where::top:
+        return fail("invalid type: " + found.description + ", expected a sequence");
+      case Where::list:
+        return fail("invalid type: " + found.description + ", expected struct Snapshot");
+      case Where::object_entry:
+        return take(pending_, found);
+      case Where::array_entry:
+        return take(next_array_field(), found);
+      case Where::done:
+        break;
     }
-    return "line " + std::to_string(line) + " column " + std::to_string(column);
+    return fail("trailing characters");
+  }
+
+  bool open(bool object) {
+    if (skip_depth_ > 0) {
+      ++skip_depth_;
+      return true;
+    }
+    const std::string_view found = object ? "map" : "sequence";
+    switch (where_) {
+      case Where::top:
+        if (object) return fail("invalid type: map, expected a sequence");
+        where_ = Where::list;
+        return true;
+      case Where::list:
+        where_ = object ? Where::object_entry : Where::array_entry;
+        entry_ = Snapshot{};
+        seen_ = {};
+        array_length_ = 0;
+        return true;
+      case Where::object_entry:
+        return open_inside_entry(pending_, found);
+      case Where::array_entry:
+        return open_inside_entry(next_array_field(), found);
+      case Where::done:
+        break;
+    }
+    return fail("trailing characters");
+  }
+
+  // Any other member's value is skipped whole, however deep it goes.
+  bool open_inside_entry(Field field, std::string_view found) {
+    if (field != kUnknownField) return fail("invalid type: " + std::string(found) + ", " + expected(field));
+    skip_depth_ = 1;
+    return true;
+  }
+
+  bool close() {
+    if (skip_depth_ > 0) {
+      --skip_depth_;
+      return true;
+    }
+    switch (where_) {
+      case Where::list:
+        where_ = Where::done;
+        return true;
+      case Where::object_entry:
+        for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+          if (!seen_[i]) return fail("missing field `" + std::string(kFieldNames[i]) + "`");
+        }
+        break;
+      case Where::array_entry:
+        if (array_length_ != kFieldNames.size()) {
+          return fail("invalid length " + std::to_string(array_length_) + ", expected struct Snapshot with 4 elements");
+        }
+        break;
+      case Where::top:
+      case Where::done:
+        return fail("trailing characters");
+    }
+    entries_.push_back(std::move(entry_));
+    where_ = Where::list;
+    return true;
+  }
+
+  Field next_array_field() {
+    const std::size_t position = array_length_++;
+    return position < kFieldNames.size() ? static_cast<Field>(position) : kUnknownField;
+  }
+
+  static std::string expected(Field field) {
+    switch (field) {
+      case kId:
+        return "expected u64";
+      case kTakenUnix:
+        return "expected i64";
+      default:
+        return "expected a string";
+    }
+  }
+
+  bool take(Field field, const Value& found) {
+    const auto refuse_type = [&] { return fail("invalid type: " + found.description + ", " + expected(field)); };
+    const auto refuse_value = [&] { return fail("invalid value: " + found.description + ", " + expected(field)); };
+    switch (field) {
+      case kId:
+        if (found.is_unsigned) {
+          entry_.id = found.unsigned_value;
+        } else if (found.is_signed && found.signed_value == 0) {
+          entry_.id = 0;  // -0
+        } else if (found.is_signed || found.out_of_range_integer) {
+          return refuse_value();
+        } else {
+          return refuse_type();
+        }
+        return true;
+      case kTakenUnix:
+        if (found.is_signed) {
+          entry_.taken_unix = found.signed_value;
+        } else if (found.is_unsigned && found.unsigned_value <= uint64_t{std::numeric_limits<int64_t>::max()}) {
+          entry_.taken_unix = static_cast<int64_t>(found.unsigned_value);
+        } else if (found.is_unsigned || found.out_of_range_integer) {
+          return refuse_value();
+        } else {
+          return refuse_type();
+        }
+        return true;
+      case kNote:
+      case kFile:
+        if (!found.is_string) return refuse_type();
+        // A lone surrogate has no UTF-8 form, so it cannot be kept.
+        if (found.lone_surrogate) return fail("lone surrogate in hex escape");
+        (field == kNote ? entry_.note : entry_.file) = *found.text;
+        return true;
+      case kUnknownField:
+        break;
+    }
+    return true;
+  }
+
+  // The entry is named by its place in the list, counted from 1.
+  bool fail(std::string reason) {
+    const bool in_list = where_ != Where::top && where_ != Where::done;
+    failure_ = in_list ? "entry " + std::to_string(entries_.size() + 1) + ": " + reason : std::move(reason);
+    return false;
   }
 
   std::string_view text_;
-  std::size_t pos_ = 0;
+  const FixedText& fixed_;
+  std::vector<Snapshot>& entries_;
+  Where where_ = Where::top;
+  std::size_t skip_depth_ = 0;
+  Field pending_ = kUnknownField;
+  std::array<bool, 4> seen_{};
+  std::size_t array_length_ = 0;
+  std::size_t strings_ = 0;
+  std::size_t numbers_ = 0;
+  Snapshot entry_;
   std::string failure_;
-  std::size_t failure_offset_ = 0;
 };
 
 }  // namespace
 
 Result<std::vector<Snapshot>> parse_index(std::string_view text) {
   if (!is_valid_utf8(text)) return make_error(std::string(kNotUtf8Message));
-  return IndexReader(text).read();
+  if (text.starts_with("\xEF\xBB\xBF")) return make_error("byte-order mark at line 1 column 1");
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return make_error("NUL byte at " + position_of(text, nul));
+  }
+  const FixedText fixed = fix_up(text);
+  const std::string_view parsed = fixed.text.empty() ? text : std::string_view(fixed.text);
+  std::vector<Snapshot> entries;
+  IndexHandler handler(text, fixed, entries);
+  if (!json::sax_parse(parsed.begin(), parsed.end(), &handler)) return make_error(handler.failure());
+  return entries;
 }
 
 }  // namespace pelmora

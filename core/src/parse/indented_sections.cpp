@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "parse/leading_words.h"
 #include "parse/line_rules.h"
 #include "parse/section_index.h"
+#include "parse/two_word_name.h"
 #include "util/text.h"
 
 namespace pelmora {
@@ -43,7 +43,7 @@ class BlockMerger {
     if (!has_block_) open_block("global");
     // The section takes its place when the first child is met, as if the
     // header had been pushed without a line.
-    if (children_ == nullptr) children_ = &sections_[find_or_add_section(sections_, index_, header_)].lines;
+    if (children_ == nullptr) children_ = &sections_[push_line(sections_, index_, header_)].lines;
     children_->emplace_back(child);
   }
 
@@ -60,9 +60,9 @@ class BlockMerger {
       std::array<std::string_view, 2> words;
       if (leading_words(header_, words) == 2 && is_statement_keyword(words[0])) {
         const std::string_view name = two_word_name(words[0], words[1], scratch_);
-        sections_[find_or_add_section(sections_, index_, name)].lines.emplace_back(header_);
+        push_line(sections_, index_, name, std::string(header_));
       } else {
-        find_or_add_section(sections_, index_, header_);
+        push_line(sections_, index_, header_);
       }
     }
     has_block_ = false;
@@ -88,7 +88,7 @@ std::vector<ConfigSection> indented_sections(std::string_view text) {
   while (reader.next(line)) {
     const std::string_view leading_trimmed = trim_start(line);
     // Skipped lines neither open nor close a block.
-    if (leading_trimmed.empty() || is_comment_line(leading_trimmed) || has_volatile_prefix(leading_trimmed)) continue;
+    if (leading_trimmed.empty() || is_comment_line(leading_trimmed) || is_volatile(leading_trimmed)) continue;
     // Indentation depth is not kept: nested sub-blocks flatten into the block
     // of their margin line. Other leading white space (a form feed, a no-break
     // space) is no indentation and stays in the header.

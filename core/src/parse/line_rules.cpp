@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "parse/parse_config.h"
 #include "util/text.h"
 
 namespace pelmora {
@@ -21,10 +20,16 @@ constexpr std::array<std::string_view, 7> kVolatilePrefixes = {
 
 }  // namespace
 
-bool has_volatile_prefix(std::string_view leading_trimmed) {
-  if (leading_trimmed.empty()) return false;
-  // Every prefix starts with one of these bytes; most lines leave here.
-  switch (leading_trimmed.front()) {
+bool is_volatile(std::string_view line) {
+  if (line.empty()) return false;
+  // Most lines start with a printable ASCII byte, which is no white space, so
+  // they need no trimming; and every prefix starts with one of the bytes below.
+  const auto first = static_cast<unsigned char>(line.front());
+  if (first <= ' ' || first >= 0x80) {
+    line = trim_start(line);
+    if (line.empty()) return false;
+  }
+  switch (line.front()) {
     case 'n':
     case 'B':
     case 'C':
@@ -35,11 +40,9 @@ bool has_volatile_prefix(std::string_view leading_trimmed) {
       return false;
   }
   for (std::string_view prefix : kVolatilePrefixes) {
-    if (leading_trimmed.starts_with(prefix)) return true;
+    if (line.starts_with(prefix)) return true;
   }
   return false;
 }
-
-bool is_volatile(std::string_view line) { return has_volatile_prefix(trim_start(line)); }
 
 }  // namespace pelmora

@@ -43,7 +43,9 @@ inline bool is_comment_line(std::string_view leading_trimmed) {
   return leading_trimmed.starts_with('#') || leading_trimmed == "!" || leading_trimmed.starts_with("! ");
 }
 
-// is_volatile for a line whose leading white space is already gone.
-bool has_volatile_prefix(std::string_view leading_trimmed);
+// True when the line, after leading trimming, starts with a volatile prefix
+// (export banners, change stamps, the NTP clock period). Callers that trimmed
+// the line already pay nothing more for passing it trimmed.
+bool is_volatile(std::string_view line);
 
 }  // namespace pelmora

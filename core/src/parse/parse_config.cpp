@@ -1,5 +1,8 @@
 #include "parse/parse_config.h"
 
+#include <string>
+#include <utility>
+
 #include "parse/format_detection.h"
 #include "parse/hierarchy.h"
 #include "parse/indented_sections.h"
@@ -12,11 +15,15 @@ ParsedConfig parse_config(std::string_view text) {
   parsed.format = detect_format(text);
   switch (parsed.format) {
     case ConfigFormat::junos_set:
-      parsed.sections = group_set_text(text);
+      parsed.sections = group_set_lines(text);
       break;
-    case ConfigFormat::junos_hierarchical:
-      parsed.sections = group_hierarchy_text(text);
+    case ConfigFormat::junos_hierarchical: {
+      // The commands are grouped as a set text's lines would be.
+      SetLineGrouper grouper;
+      to_set_lines(text, [&grouper](std::string&& command) { grouper.add(std::move(command)); });
+      parsed.sections = std::move(grouper).take();
       break;
+    }
     case ConfigFormat::cisco_ios:
     case ConfigFormat::generic:
       parsed.sections = indented_sections(text);

@@ -3,8 +3,6 @@
 #include <functional>
 #include <utility>
 
-#include "parse/parse_config.h"
-
 namespace pelmora {
 namespace {
 
@@ -44,7 +42,7 @@ void SectionIndex::grow() {
   }
 }
 
-std::size_t find_or_add_section(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name) {
+std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name) {
   if (const auto found = index.find(sections, name)) return *found;
   const std::size_t position = sections.size();
   sections.push_back(ConfigSection{std::string(name), {}});
@@ -52,15 +50,11 @@ std::size_t find_or_add_section(std::vector<ConfigSection>& sections, SectionInd
   return position;
 }
 
-void push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string name,
-               std::optional<std::string> line) {
-  std::optional<std::size_t> position = index.find(sections, name);
-  if (!position) {
-    position = sections.size();
-    sections.push_back(ConfigSection{std::move(name), {}});
-    index.add(sections, *position);
-  }
-  if (line) sections[*position].lines.push_back(std::move(*line));
+std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name,
+                      std::string line) {
+  const std::size_t position = push_line(sections, index, name);
+  sections[position].lines.push_back(std::move(line));
+  return position;
 }
 
 }  // namespace pelmora

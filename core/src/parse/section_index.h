@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,8 +40,13 @@ class SectionIndex {
   std::size_t size_ = 0;
 };
 
-// Position of the section named `name`, appending an empty one when missing.
-// The name is copied only when a section is created.
-std::size_t find_or_add_section(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name);
+// Position of the section named `name`, appended without lines when missing.
+// No call moves a section that exists already, and the name is copied only
+// when a section is created.
+std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name);
+
+// The same, then `line` is appended to the lines of that section.
+std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name,
+                      std::string line);
 
 }  // namespace pelmora

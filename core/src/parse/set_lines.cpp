@@ -3,9 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "parse/leading_words.h"
 #include "parse/line_rules.h"
-#include "parse/section_index.h"
+#include "parse/two_word_name.h"
 #include "util/text.h"
 
 namespace pelmora {
@@ -15,7 +14,7 @@ void SetLineGrouper::add(std::string_view line) { add_trimmed(trim(line), nullpt
 void SetLineGrouper::add(std::string&& line) { add_trimmed(trim(line), &line); }
 
 void SetLineGrouper::add_trimmed(std::string_view trimmed, std::string* owner) {
-  if (trimmed.empty() || is_comment_line(trimmed) || has_volatile_prefix(trimmed)) return;
+  if (trimmed.empty() || is_comment_line(trimmed) || is_volatile(trimmed)) return;
   // Four slots tell "exactly three words" apart from "more than three".
   std::array<std::string_view, 4> words;
   const std::size_t count = leading_words(trimmed, words);
@@ -33,19 +32,13 @@ void SetLineGrouper::add_trimmed(std::string_view trimmed, std::string* owner) {
 
 std::size_t SetLineGrouper::section_for(std::string_view name) {
   if (!has_last_section_ || sections_[last_section_].name != name) {
-    last_section_ = find_or_add_section(sections_, index_, name);
+    last_section_ = push_line(sections_, index_, name);
     has_last_section_ = true;
   }
   return last_section_;
 }
 
-std::vector<ConfigSection> group_set_lines(const std::vector<std::string>& commands) {
-  SetLineGrouper grouper;
-  for (const std::string& command : commands) grouper.add(std::string_view(command));
-  return std::move(grouper).take();
-}
-
-std::vector<ConfigSection> group_set_text(std::string_view text) {
+std::vector<ConfigSection> group_set_lines(std::string_view text) {
   SetLineGrouper grouper;
   LineReader reader(text);
   std::string_view line;

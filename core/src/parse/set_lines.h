@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "parse/config.h"
-#include "parse/parse_config.h"
+#include "parse/section_index.h"
 
 namespace pelmora {
 
-// Builds the sections of a set-command text one line at a time, so a caller can
-// feed lines straight from the text or from the hierarchy conversion.
+// Groups set commands by the one or two words after "set" or "delete", one
+// command at a time, so that commands can come straight from a text or from
+// the hierarchy conversion without being collected first.
 class SetLineGrouper {
  public:
   // Reads `line` as a line of a set-command text.
@@ -36,7 +37,7 @@ class SetLineGrouper {
   bool has_last_section_ = false;
 };
 
-// Sections of a whole set-command text.
-std::vector<ConfigSection> group_set_text(std::string_view text);
+// The sections of a set-command text, one command a line.
+std::vector<ConfigSection> group_set_lines(std::string_view text);
 
 }  // namespace pelmora

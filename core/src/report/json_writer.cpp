@@ -28,101 +28,72 @@ constexpr std::array<char, 256> make_escape_table() {
 
 constexpr std::array<char, 256> kEscapeTable = make_escape_table();
 
-enum class Layout { compact, pretty };
+}  // namespace
 
-// Streams objects and arrays in either layout. Keys are fixed ASCII words,
-// so they are written without escaping.
-class JsonEmitter {
- public:
-  JsonEmitter(std::string& out, Layout layout) : out_(out), layout_(layout) {}
+void JsonWriter::key(std::string_view name) {
+  next_item();
+  out_ += '"';
+  out_ += name;
+  out_ += layout_ == JsonLayout::pretty ? std::string_view("\": ") : std::string_view("\":");
+}
 
-  void begin_object() { open('{'); }
-  void end_object() { close('}'); }
-  void begin_array() { open('['); }
-  void end_array() { close(']'); }
+void JsonWriter::unsigned_value(uint64_t value) { append_decimal(value, out_); }
 
-  // Starts one member: the separator, its line, the quoted key and the colon.
-  void key(std::string_view name) {
-    next_item();
-    out_ += '"';
-    out_ += name;
-    out_ += layout_ == Layout::pretty ? std::string_view("\": ") : std::string_view("\":");
+void JsonWriter::signed_value(int64_t value) { append_decimal(value, out_); }
+
+void JsonWriter::diff_line_elements(const std::vector<DiffLine>& lines) {
+  if (lines.empty()) return;
+  // A line of empty text written at this position, split around its text:
+  // the empty text is the last "" in it, since nothing after it is quoted.
+  std::string heads[3];
+  std::string tail;
+  for (const LineKind kind : {LineKind::same, LineKind::added, LineKind::removed}) {
+    std::string& head = heads[static_cast<int>(kind)];
+    JsonWriter part(head, layout_);
+    part.depth_ = depth_;
+    part.element();
+    diff_line_to_json(DiffLine{kind, std::string()}, part);
+    const std::size_t text = head.rfind("\"\"");
+    tail = head.substr(text + 2);
+    head.resize(text);
   }
-
-  // Starts one array element.
-  void element() { next_item(); }
-
-  // The elements of a lines array, exactly as element() and emit_line would
-  // write them, but with each line's fixed part made once per array and
-  // appended whole: the lines are most of every document.
-  void diff_line_elements(const std::vector<DiffLine>& lines) {
-    if (lines.empty()) return;
-    std::string heads[3];
-    for (const LineKind kind : {LineKind::same, LineKind::added, LineKind::removed}) {
-      std::string& head = heads[static_cast<int>(kind)];
-      JsonEmitter part(head, layout_);
-      part.depth_ = depth_;
-      part.line_break();
-      part.begin_object();
-      part.key("kind");
-      part.string_value(line_kind_word(kind));
-      part.key("text");
-    }
-    std::string tail;
-    JsonEmitter part(tail, layout_);
-    part.depth_ = depth_ + 1;
-    part.container_has_items_ = true;
-    part.end_object();
-
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i > 0) out_ += ',';
-      out_ += heads[static_cast<int>(lines[i].kind)];
-      append_json_string(lines[i].text, out_);
-      out_ += tail;
-    }
-    container_has_items_ = true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out_ += ',';
+    out_ += heads[static_cast<int>(lines[i].kind)];
+    append_json_string(lines[i].text, out_);
+    out_ += tail;
   }
+  container_has_items_ = true;
+}
 
-  void string_value(std::string_view text) { append_json_string(text, out_); }
-  void unsigned_value(uint64_t value) { append_decimal(value, out_); }
-  void signed_value(int64_t value) { append_decimal(value, out_); }
-  void bool_value(bool value) { out_ += value ? std::string_view("true") : std::string_view("false"); }
+void JsonWriter::open(char bracket) {
+  out_ += bracket;
+  ++depth_;
+  container_has_items_ = false;
+}
 
- private:
-  void open(char bracket) {
-    out_ += bracket;
-    ++depth_;
-    container_has_items_ = false;
-  }
+void JsonWriter::close(char bracket) {
+  --depth_;
+  // An empty container closes on its own line: "[]".
+  if (container_has_items_) line_break();
+  out_ += bracket;
+  // The enclosing container holds at least the item that just closed.
+  container_has_items_ = true;
+}
 
-  void close(char bracket) {
-    --depth_;
-    // An empty container closes on its own line: "[]".
-    if (container_has_items_) line_break();
-    out_ += bracket;
-    // The enclosing container holds at least the item that just closed.
-    container_has_items_ = true;
-  }
+void JsonWriter::next_item() {
+  if (container_has_items_) out_ += ',';
+  container_has_items_ = true;
+  line_break();
+}
 
-  void next_item() {
-    if (container_has_items_) out_ += ',';
-    container_has_items_ = true;
-    line_break();
-  }
+void JsonWriter::line_break() {
+  if (layout_ == JsonLayout::compact) return;
+  out_ += '\n';
+  out_.append(2 * static_cast<std::size_t>(depth_), ' ');
+}
 
-  void line_break() {
-    if (layout_ == Layout::compact) return;
-    out_ += '\n';
-    out_.append(2 * static_cast<std::size_t>(depth_), ' ');
-  }
-
-  std::string& out_;
-  Layout layout_;
-  int depth_ = 0;
-  bool container_has_items_ = false;
-};
-
-void emit_line(JsonEmitter& json, const DiffLine& line) {
+void diff_line_to_json(const DiffLine& line, JsonWriter& json) {
   json.begin_object();
   json.key("kind");
   json.string_value(line_kind_word(line.kind));
@@ -131,7 +102,7 @@ void emit_line(JsonEmitter& json, const DiffLine& line) {
   json.end_object();
 }
 
-void emit_section(JsonEmitter& json, const SectionDiff& section) {
+void section_diff_to_json(const SectionDiff& section, JsonWriter& json) {
   json.begin_object();
   json.key("name");
   json.string_value(section.name);
@@ -150,7 +121,7 @@ void emit_section(JsonEmitter& json, const SectionDiff& section) {
   json.end_object();
 }
 
-void emit_finding(JsonEmitter& json, const Finding& finding) {
+void finding_to_json(const Finding& finding, JsonWriter& json) {
   json.begin_object();
   json.key("severity");
   json.string_value(severity_word(finding.severity));
@@ -170,7 +141,7 @@ void emit_finding(JsonEmitter& json, const Finding& finding) {
   json.end_object();
 }
 
-void emit_counts(JsonEmitter& json, const Counts& counts) {
+void counts_to_json(const Counts& counts, JsonWriter& json) {
   json.begin_object();
   json.key("sections_total");
   json.unsigned_value(counts.sections_total);
@@ -189,7 +160,9 @@ void emit_counts(JsonEmitter& json, const Counts& counts) {
   json.end_object();
 }
 
-void emit_result(JsonEmitter& json, const DiffResult& result) {
+namespace {
+
+void write_result(const DiffResult& result, JsonWriter& json) {
   json.begin_object();
   json.key("old_label");
   json.string_value(result.old_label);
@@ -201,18 +174,18 @@ void emit_result(JsonEmitter& json, const DiffResult& result) {
   json.begin_array();
   for (const SectionDiff& section : result.sections) {
     json.element();
-    emit_section(json, section);
+    section_diff_to_json(section, json);
   }
   json.end_array();
   json.key("findings");
   json.begin_array();
   for (const Finding& finding : result.findings) {
     json.element();
-    emit_finding(json, finding);
+    finding_to_json(finding, json);
   }
   json.end_array();
   json.key("counts");
-  emit_counts(json, result.counts);
+  counts_to_json(result.counts, json);
   json.key("compared_at");
   json.signed_value(result.compared_at);
   json.end_object();
@@ -222,8 +195,8 @@ void emit_result(JsonEmitter& json, const DiffResult& result) {
 // more for escapes; the pretty layout adds the indentation of the deepest
 // level. Reserving too much only costs address space that is never touched,
 // while reserving too little copies the whole buffer once more.
-std::size_t estimated_size(const DiffResult& result, Layout layout) {
-  const bool pretty = layout == Layout::pretty;
+std::size_t estimated_size(const DiffResult& result, JsonLayout layout) {
+  const bool pretty = layout == JsonLayout::pretty;
   const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
   std::size_t size = 512 + text_room(result.old_label) + text_room(result.new_label);
   for (const SectionDiff& section : result.sections) {
@@ -272,36 +245,16 @@ void append_json_string(std::string_view text, std::string& out) {
   out += '"';
 }
 
-void finding_to_json(const Finding& finding, std::string& out) {
-  JsonEmitter json(out, Layout::compact);
-  emit_finding(json, finding);
-}
-
-void diff_line_to_json(const DiffLine& line, std::string& out) {
-  JsonEmitter json(out, Layout::compact);
-  emit_line(json, line);
-}
-
-void section_diff_to_json(const SectionDiff& section, std::string& out) {
-  JsonEmitter json(out, Layout::compact);
-  emit_section(json, section);
-}
-
-void counts_to_json(const Counts& counts, std::string& out) {
-  JsonEmitter json(out, Layout::compact);
-  emit_counts(json, counts);
-}
-
 void diff_result_to_json(const DiffResult& result, std::string& out) {
-  out.reserve(out.size() + estimated_size(result, Layout::compact));
-  JsonEmitter json(out, Layout::compact);
-  emit_result(json, result);
+  out.reserve(out.size() + estimated_size(result, JsonLayout::compact));
+  JsonWriter json(out, JsonLayout::compact);
+  write_result(result, json);
 }
 
 void diff_result_to_pretty_json(const DiffResult& result, std::string& out) {
-  out.reserve(out.size() + estimated_size(result, Layout::pretty));
-  JsonEmitter json(out, Layout::pretty);
-  emit_result(json, result);
+  out.reserve(out.size() + estimated_size(result, JsonLayout::pretty));
+  JsonWriter json(out, JsonLayout::pretty);
+  write_result(result, json);
 }
 
 }  // namespace pelmora

@@ -1,9 +1,11 @@
 // Hand-written JSON of the comparison records: the bytes are fixed, so no JSON
-// library serializer is involved. Every writer appends to the caller's buffer.
+// library serializer is involved. Everything is appended to the caller's buffer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diffcore/diff_types.h"
 #include "diffcore/finding.h"
@@ -13,10 +15,53 @@ namespace pelmora {
 // Appends `text` as a quoted JSON string with the short escapes.
 void append_json_string(std::string_view text, std::string& out);
 
-void finding_to_json(const Finding& finding, std::string& out);
-void diff_line_to_json(const DiffLine& line, std::string& out);
-void section_diff_to_json(const SectionDiff& section, std::string& out);
-void counts_to_json(const Counts& counts, std::string& out);
+enum class JsonLayout { compact, pretty };
+
+// Streams objects and arrays into a buffer in either layout: compact has no
+// white space outside strings, pretty indents two spaces a level and ends
+// without a line feed. Keys are fixed ASCII words, written without escaping.
+class JsonWriter {
+ public:
+  JsonWriter(std::string& out, JsonLayout layout) : out_(out), layout_(layout) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+
+  // Starts one member: the separator, its line, the quoted key and the colon.
+  void key(std::string_view name);
+  // Starts one array element.
+  void element() { next_item(); }
+
+  void string_value(std::string_view text) { append_json_string(text, out_); }
+  void unsigned_value(uint64_t value);
+  void signed_value(int64_t value);
+  void bool_value(bool value) { out_ += value ? std::string_view("true") : std::string_view("false"); }
+
+  // The elements of a lines array, each the object diff_line_to_json writes.
+  // The fixed parts of a line are made once per kind and the lines stamped
+  // from them: lines are most of every document.
+  void diff_line_elements(const std::vector<DiffLine>& lines);
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  void next_item();
+  void line_break();
+
+  std::string& out_;
+  JsonLayout layout_;
+  int depth_ = 0;
+  bool container_has_items_ = false;
+};
+
+// The record writers: each writes one object where `json` stands, after a
+// key or an element().
+void finding_to_json(const Finding& finding, JsonWriter& json);
+void diff_line_to_json(const DiffLine& line, JsonWriter& json);
+void section_diff_to_json(const SectionDiff& section, JsonWriter& json);
+void counts_to_json(const Counts& counts, JsonWriter& json);
 
 // The whole result, compact (no white space outside strings).
 void diff_result_to_json(const DiffResult& result, std::string& out);

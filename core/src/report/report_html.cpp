@@ -7,6 +7,7 @@
 #include "report/report_writer.h"
 #include "util/byte_words.h"
 #include "util/decimal.h"
+#include "util/version.h"
 
 namespace pelmora {
 namespace {
@@ -76,9 +77,9 @@ constexpr std::string_view kBodyStart =
     "  <h1>Configuration change report</h1>\n"
     "  <p class=\"verdict\">";
 
-constexpr std::string_view kFooter =
-    "  <footer>Generated locally by Pelmora v0.1.0. Configs never left this machine.</footer>\n"
-    "</div></body></html>\n";
+constexpr std::string_view kFooter = "  <footer>Generated locally by Pelmora v" PELMORA_VERSION
+                                     ". Configs never left this machine.</footer>\n"
+                                     "</div></body></html>\n";
 
 struct Verdict {
   std::string_view text;
@@ -145,9 +146,81 @@ std::size_t skip_plain_words(std::string_view text, std::size_t from) {
   });
 }
 
+void append_findings_block(const std::vector<Finding>& findings, std::string& out) {
+  if (findings.empty()) return;
+  out += "<h2>Risky changes</h2>";
+  for (const Finding& finding : findings) {
+    const std::string_view severity = severity_word(finding.severity);
+    out += "<div class=\"finding sev-";
+    out += severity;
+    out += "\"><div class=\"fhead\"><span class=\"badge\">";
+    out += severity;
+    out += "</span><b>";
+    html_escape(finding.message, out);
+    out += "</b></div><div class=\"fsec\">";
+    html_escape(finding.section, out);
+    out += "</div>";
+    if (!finding.evidence.empty()) {
+      // Escaping each line and joining with line feeds equals escaping the
+      // joined text: the line feed is not escaped.
+      out += "<pre>";
+      for (std::size_t i = 0; i < finding.evidence.size(); ++i) {
+        if (i > 0) out += '\n';
+        html_escape(finding.evidence[i], out);
+      }
+      out += "</pre>";
+    }
+    out += "</div>\n";
+  }
+}
+
+void append_section_item(const SectionDiff& section, std::string& out) {
+  out += "<details open><summary><code>";
+  html_escape(section.name, out);
+  out += "</code> ";
+  out += status_tag(section.status);
+  if (section.reordered) out += "<span class=\"tag warn\">reordered</span>";
+  out += " <span class=\"cnt\">+";
+  append_decimal(section.added, out);
+  out += " ";
+  out += kMinusSign;
+  append_decimal(section.removed, out);
+  out += "</span></summary><div class=\"code\">";
+  for (const DiffLine& line : section.lines) {
+    const LineLook look = line_look(line.kind);
+    out += "<div class=\"l ";
+    out += look.class_word;
+    out += "\"><span>";
+    out += look.marker;
+    out += "</span>";
+    html_escape(line.text, out);
+    out += "</div>";
+  }
+  out += "</div></details>\n";
+}
+
+// The fixed page plus every escaped text, a quarter more for entities, and
+// the markup around each finding and line; too much costs only address space.
+std::size_t estimated_size(const DiffResult& result) {
+  const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
+  std::size_t size = 6144 + text_room(result.old_label) + text_room(result.new_label);
+  for (const Finding& finding : result.findings) {
+    size += 192 + text_room(finding.message) + text_room(finding.section);
+    for (const std::string& line : finding.evidence) size += 1 + text_room(line);
+  }
+  for (const SectionDiff& section : result.sections) {
+    if (section.status == SectionStatus::unchanged) continue;
+    size += 192 + text_room(section.name) + section.lines.size() * 48;
+    for (const DiffLine& line : section.lines) size += text_room(line.text);
+  }
+  return size;
+}
+
+}  // namespace
+
 // One pass gives the same text as the four passes "&", "<", ">", '"' in turn:
 // no entity that a pass inserts holds a character that a later pass replaces.
-void append_html_escaped(std::string_view text, std::string& out) {
+void html_escape(std::string_view text, std::string& out) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     i = skip_plain_words(text, i);
@@ -176,85 +249,6 @@ void append_html_escaped(std::string_view text, std::string& out) {
   out.append(text.data() + run_start, text.size() - run_start);
 }
 
-void append_findings_block(const std::vector<Finding>& findings, std::string& out) {
-  if (findings.empty()) return;
-  out += "<h2>Risky changes</h2>";
-  for (const Finding& finding : findings) {
-    const std::string_view severity = severity_word(finding.severity);
-    out += "<div class=\"finding sev-";
-    out += severity;
-    out += "\"><div class=\"fhead\"><span class=\"badge\">";
-    out += severity;
-    out += "</span><b>";
-    append_html_escaped(finding.message, out);
-    out += "</b></div><div class=\"fsec\">";
-    append_html_escaped(finding.section, out);
-    out += "</div>";
-    if (!finding.evidence.empty()) {
-      // Escaping each line and joining with line feeds equals escaping the
-      // joined text: the line feed is not escaped.
-      out += "<pre>";
-      for (std::size_t i = 0; i < finding.evidence.size(); ++i) {
-        if (i > 0) out += '\n';
-        append_html_escaped(finding.evidence[i], out);
-      }
-      out += "</pre>";
-    }
-    out += "</div>\n";
-  }
-}
-
-void append_section_item(const SectionDiff& section, std::string& out) {
-  out += "<details open><summary><code>";
-  append_html_escaped(section.name, out);
-  out += "</code> ";
-  out += status_tag(section.status);
-  if (section.reordered) out += "<span class=\"tag warn\">reordered</span>";
-  out += " <span class=\"cnt\">+";
-  append_decimal(section.added, out);
-  out += " ";
-  out += kMinusSign;
-  append_decimal(section.removed, out);
-  out += "</span></summary><div class=\"code\">";
-  for (const DiffLine& line : section.lines) {
-    const LineLook look = line_look(line.kind);
-    out += "<div class=\"l ";
-    out += look.class_word;
-    out += "\"><span>";
-    out += look.marker;
-    out += "</span>";
-    append_html_escaped(line.text, out);
-    out += "</div>";
-  }
-  out += "</div></details>\n";
-}
-
-// The fixed page plus every escaped text, a quarter more for entities, and
-// the markup around each finding and line; too much costs only address space.
-std::size_t estimated_size(const DiffResult& result) {
-  const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
-  std::size_t size = 6144 + text_room(result.old_label) + text_room(result.new_label);
-  for (const Finding& finding : result.findings) {
-    size += 192 + text_room(finding.message) + text_room(finding.section);
-    for (const std::string& line : finding.evidence) size += 1 + text_room(line);
-  }
-  for (const SectionDiff& section : result.sections) {
-    if (section.status == SectionStatus::unchanged) continue;
-    size += 192 + text_room(section.name) + section.lines.size() * 48;
-    for (const DiffLine& line : section.lines) size += text_room(line.text);
-  }
-  return size;
-}
-
-}  // namespace
-
-std::string html_escape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size() + text.size() / 8);
-  append_html_escaped(text, escaped);
-  return escaped;
-}
-
 std::string build_report_html(const DiffResult& result) {
   const Verdict verdict = verdict_for(result.counts);
   const Counts& counts = result.counts;
@@ -268,9 +262,9 @@ std::string build_report_html(const DiffResult& result) {
   html += kBodyStart;
   html += verdict.text;
   html += "</p>\n  <p class=\"meta\">";
-  append_html_escaped(result.old_label, html);
+  html_escape(result.old_label, html);
   html += " \u2192 ";
-  append_html_escaped(result.new_label, html);
+  html_escape(result.new_label, html);
   html += " \u00B7 ";
   html += format_label(result.format);
   html += "</p>\n  <div class=\"cards\">\n    <div class=\"card\"><b>";

@@ -20,8 +20,9 @@ struct ReportPaths {
 // system's text and later files are not written.
 Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result);
 
-// "&", "<", ">" and the double quote replaced by their entities, in that order.
-std::string html_escape(std::string_view text);
+// Appends `text` with "&", "<", ">" and the double quote replaced by their
+// entities, in that order.
+void html_escape(std::string_view text, std::string& out);
 
 std::string build_changes_csv(const DiffResult& result);
 std::string build_report_html(const DiffResult& result);

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include "util/utf8.h"
@@ -43,6 +46,13 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int release() {
     const int fd = fd_;
     fd_ = -1;
@@ -105,6 +115,47 @@ bool rename_into_place(const std::string& from, const std::string& to, ExistingF
   return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// <path>.tmp-<writer's process id>-<random number>
+std::string temporary_name_for(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
+}
+
+// The writer's process id in a name made by temporary_name_for, or 0.
+pid_t writer_of_temporary(std::string_view name) {
+  const auto mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) return 0;
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  if (rest.find_first_not_of("0123456789-") != std::string_view::npos) return 0;
+  pid_t pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (pid > 100000000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Gives the unnamed file `fd` the name `to`. A link never replaces a file, so
+// replacing goes through a named temporary file and a rename, which leaves
+// only a moment in which a killed writer could leave that name behind.
+// Sets errno on failure.
+bool link_into_place(int fd, const std::string& to, ExistingFile existing) {
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  if (existing == ExistingFile::keep)
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const std::string temp = temporary_name_for(to);
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  if (::rename(temp.c_str(), to.c_str()) == 0) return true;
+  const int err = errno;
+  ::unlink(temp.c_str());
+  errno = err;
+  return false;
+}
+
 std::string parent_folder(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -130,7 +181,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
 bool path_exists(const std::string& path) {
   if (injected_failure() != 0 || holds_nul(path)) return false;
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool is_directory(const std::string& path) {
@@ -140,24 +191,35 @@ bool is_directory(const std::string& path) {
 }
 
 Result<std::string> read_file_bytes(const std::string& path) {
-  FileDescriptor fd(open_checked(path, O_RDONLY));
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  FileDescriptor fd(open_checked(path, O_RDONLY | O_NONBLOCK));
   if (fd.get() < 0) return system_error(errno);
   if (const int err = injected_failure()) return system_error(err);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return system_error(errno);
-  std::string content;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
+  if (S_ISDIR(info.st_mode)) return system_error(EISDIR);
+  // A FIFO, a socket or a device such as /dev/zero may never end.
+  if (!S_ISREG(info.st_mode)) return make_error(std::string(kNotRegularFileMessage));
+  // A file larger than memory is a failed read, not the end of the program.
+  try {
+    std::string content;
+    if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return system_error(errno);
+      }
+      if (got == 0) break;
+      content.append(buffer, static_cast<std::size_t>(got));
     }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    return content;
+  } catch (const std::bad_alloc&) {
+    return system_error(ENOMEM);
+  } catch (const std::length_error&) {
+    return system_error(ENOMEM);
   }
-  return content;
 }
 
 Result<std::string> read_file_text(const std::string& path) {
@@ -166,37 +228,57 @@ Result<std::string> read_file_text(const std::string& path) {
   return bytes;
 }
 
-Result<void> write_file(const std::string& path, std::string_view data) {
-  FileDescriptor fd(open_checked(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (fd.get() < 0) return system_error(errno);
-  PELMORA_TRY_VOID(write_all(fd.get(), data));
-  if (::close(fd.release()) != 0) return system_error(errno);
-  return {};
-}
+namespace {
 
-Result<void> write_file_atomic(const std::string& path, std::string_view data, ExistingFile existing) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
-  FileDescriptor fd(open_checked(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
-  if (fd.get() < 0) return system_error(errno);
+enum class FolderFlush { yes, no };
+
+Result<void> write_whole(const std::string& path, std::string_view data, ExistingFile existing,
+                         FolderFlush flush_folder) {
+  // The folder would be opened whole, but the name cut short at the NUL.
+  if (holds_nul(path)) return system_error(EINVAL);
+  const std::string folder_path = parent_folder(path);
+  // An unnamed file first: a writer killed before the link leaves nothing.
+  FileDescriptor fd(open_checked(folder_path, O_TMPFILE | O_WRONLY, 0666));
+  const bool unnamed = fd.get() >= 0;
+  std::string temp;
+  if (!unnamed) {
+    // Not every file system has unnamed files; a named one then stands in.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return system_error(errno);
+    temp = temporary_name_for(path);
+    fd = FileDescriptor(open_checked(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+    if (fd.get() < 0) return system_error(errno);
+  }
   auto written = write_all(fd.get(), data);
   if (written) written = flush(fd.get());
-  if (written && ::close(fd.release()) != 0) written = system_error(errno);
   if (written) {
     if (const int err = injected_failure()) {
       written = system_error(err);
+    } else if (unnamed) {
+      if (!link_into_place(fd.get(), path, existing)) written = system_error(errno);
     } else if (!rename_into_place(temp, path, existing)) {
       written = system_error(errno);
     }
   }
+  if (written && ::close(fd.release()) != 0) written = system_error(errno);
   if (!written) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     return written;
   }
-  // The rename is only durable once the folder itself reaches the disk.
-  FileDescriptor folder(open_checked(parent_folder(path), O_RDONLY | O_DIRECTORY));
+  if (flush_folder == FolderFlush::no) return {};
+  // The new name is only durable once the folder itself reaches the disk.
+  FileDescriptor folder(open_checked(folder_path, O_RDONLY | O_DIRECTORY));
   if (folder.get() < 0) return system_error(errno);
   return flush(folder.get());
+}
+
+}  // namespace
+
+Result<void> write_file_atomic(const std::string& path, std::string_view data, ExistingFile existing) {
+  return write_whole(path, data, existing, FolderFlush::yes);
+}
+
+Result<void> replace_file(const std::string& path, std::string_view data) {
+  return write_whole(path, data, ExistingFile::replace, FolderFlush::no);
 }
 
 Result<void> create_directories(const std::string& path) {
@@ -256,6 +338,18 @@ Result<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
   }
 }
 
+Result<void> remove_orphaned_temporary_files(const std::string& folder) {
+  PELMORA_TRY(const std::vector<DirectoryEntry> entries, list_directory(folder));
+  for (const DirectoryEntry& entry : entries) {
+    const pid_t writer = writer_of_temporary(entry.name);
+    if (writer <= 0 || entry.is_directory) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // the writer may still be at work
+    // Another process may have removed it first; that is just as good.
+    ::unlink(join_path(folder, entry.name).c_str());
+  }
+  return {};
+}
+
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
@@ -270,9 +364,14 @@ FileLock::~FileLock() {
 }
 
 Result<FileLock> lock_file(const std::string& path) {
-  FileDescriptor fd(open_checked(path, O_RDWR | O_CREAT, 0666));
+  // A link planted at the lock's name must not make us create its target,
+  // and a FIFO there must not hold the open.
+  FileDescriptor fd(open_checked(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666));
   if (fd.get() < 0) return system_error(errno);
   if (const int err = injected_failure()) return system_error(err);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return system_error(errno);
+  if (!S_ISREG(info.st_mode)) return make_error(std::string(kNotRegularFileMessage));
   while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return system_error(errno);
   }

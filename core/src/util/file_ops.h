@@ -18,20 +18,22 @@ Error system_error(int err);
 
 // The text of a failed UTF-8 check when reading a file as text.
 inline constexpr std::string_view kNotUtf8Message = "stream did not contain valid UTF-8";
+// Reading a FIFO, a socket or a device may block or never end: only regular
+// files (and folders, which fail as the system says) are opened as files.
+inline constexpr std::string_view kNotRegularFileMessage = "not a regular file";
 
 // Joins two path pieces with '/', unless `folder` is empty or already ends with one.
 std::string join_path(std::string_view folder, std::string_view name);
 
-// True when the path's attributes can be read (anything stands there).
+// True when anything stands at the path, a dangling link included.
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);
 
+// Reads a whole regular file. Anything else fails without blocking, and a
+// file larger than memory fails with ENOMEM.
 Result<std::string> read_file_bytes(const std::string& path);
 // Reads the whole file and checks that it is valid UTF-8.
 Result<std::string> read_file_text(const std::string& path);
-
-// Creates or truncates the file and writes `data` whole.
-Result<void> write_file(const std::string& path, std::string_view data);
 
 // What write_file_atomic does when a file already stands at the path.
 enum class ExistingFile {
@@ -39,11 +41,18 @@ enum class ExistingFile {
   keep,     // the write fails with EEXIST and the old file stays as it was
 };
 
-// Writes the file atomically: a temporary file in the same folder is
-// written, flushed, renamed to `path`, and the folder is flushed. On failure
-// the old file is untouched and the temporary file is removed.
+// Writes the file atomically: an unnamed temporary file in the same folder
+// (a named one where the file system has none) is written, flushed, and
+// given the name `path`, and the folder is flushed. On failure the old file
+// is untouched and nothing else is left; a link at `path` is replaced, never
+// followed.
 Result<void> write_file_atomic(const std::string& path, std::string_view data,
                                ExistingFile existing = ExistingFile::replace);
+
+// Replaces the file whole as write_file_atomic does, but leaves the folder
+// unflushed: for files that can be made again, where a crash may keep the
+// earlier file but must never leave a torn one.
+Result<void> replace_file(const std::string& path, std::string_view data);
 
 // Creates the folder and every missing parent; existing folders are fine.
 Result<void> create_directories(const std::string& path);
@@ -55,6 +64,11 @@ struct DirectoryEntry {
 
 // Lists a folder's entries, "." and ".." left out, in no particular order.
 Result<std::vector<DirectoryEntry>> list_directory(const std::string& path);
+
+// Removes the temporary files that write_file_atomic and replace_file left
+// in `folder` when their writer was killed at the moment between naming the
+// new file and renaming it. Files of a writer still running are kept.
+Result<void> remove_orphaned_temporary_files(const std::string& folder);
 
 // An exclusive advisory lock on a file, released when the object dies.
 class FileLock {
@@ -71,7 +85,8 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Opens (creating if needed) the lock file and waits for an exclusive lock on it.
+// Opens (creating if needed) the lock file and waits for an exclusive lock on
+// it. A link or anything but a regular file at `path` is refused.
 Result<FileLock> lock_file(const std::string& path);
 
 namespace file_ops_testing {

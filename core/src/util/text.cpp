@@ -53,28 +53,6 @@ std::size_t white_space_length_before(std::string_view text, std::size_t end) {
 
 }  // namespace
 
-bool is_white_space(char32_t code_point) {
-  switch (code_point) {
-    case 0x0009:
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0020:
-    case 0x0085:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return code_point >= 0x2000 && code_point <= 0x200A;
-  }
-}
-
 std::string_view trim_start(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -97,25 +75,21 @@ std::string_view trim_end(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
+std::size_t leading_words(std::string_view text, std::span<std::string_view> words) {
+  std::size_t count = 0;
   std::size_t pos = 0;
-  std::size_t word_start = 0;
-  bool in_word = false;
-  while (pos < text.size()) {
-    const std::size_t length = white_space_length_at(text, pos);
-    if (length == 0) {
-      if (!in_word) word_start = pos;
-      in_word = true;
-      ++pos;
-      continue;
+  while (count < words.size()) {
+    while (pos < text.size()) {
+      const std::size_t length = white_space_length_at(text, pos);
+      if (length == 0) break;
+      pos += length;
     }
-    if (in_word) words.push_back(text.substr(word_start, pos - word_start));
-    in_word = false;
-    pos += length;
+    if (pos == text.size()) break;
+    const std::size_t word_start = pos;
+    while (pos < text.size() && white_space_length_at(text, pos) == 0) ++pos;
+    words[count++] = text.substr(word_start, pos - word_start);
   }
-  if (in_word) words.push_back(text.substr(word_start));
-  return words;
+  return count;
 }
 
 }  // namespace pelmora

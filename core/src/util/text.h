@@ -2,18 +2,19 @@
 // White_Space set; U+FEFF (a byte-order mark) is not white space.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace pelmora {
-
-bool is_white_space(char32_t code_point);
 
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
-// The longest runs of non-white-space characters, in order; never an empty word.
-std::vector<std::string_view> split_words(std::string_view text);
+// Fills `words` with the first words of `text` (the longest runs of
+// non-white-space characters, never an empty one), at most words.size() of
+// them, and returns how many it found. No list of all words is built.
+std::size_t leading_words(std::string_view text, std::span<std::string_view> words);
 
 }  // namespace pelmora

@@ -9,15 +9,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_bytes.h"
+
 extern char** environ;
 
-namespace pelmora::testing {
+namespace pelmora::testing_support {
 
 struct ChildRun {
   int exit_code;  // -1 when the child did not start or did not exit normally
@@ -66,11 +66,7 @@ inline ChildRun run_child(std::vector<std::string> argv_words, std::vector<std::
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  const auto read_all = [](const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  };
-  return ChildRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_all(out_path), read_all(err_path)};
+  return ChildRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out_path), read_bytes(err_path)};
 }
 
-}  // namespace pelmora::testing
+}  // namespace pelmora::testing_support

@@ -1,5 +1,5 @@
-// Points XDG_DATA_HOME at a fresh temporary folder for the life of a test, so
-// no test ever touches the user's real data folder.
+// Fresh folders for one test, removed with everything in them afterwards, and
+// the data folder pointed at one, so no test ever touches the user's own.
 #pragma once
 
 #include <stdlib.h>
@@ -8,9 +8,34 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pelmora::testing_support {
 
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets or unsets an environment variable and puts the old value back when it
+// goes out of scope.
 class ScopedEnvironmentVariable {
  public:
   explicit ScopedEnvironmentVariable(std::string name) : name_(std::move(name)) {
@@ -34,30 +59,22 @@ class ScopedEnvironmentVariable {
   std::optional<std::string> saved_;
 };
 
+// A fresh folder that XDG_DATA_HOME names for the life of the object.
 class TempDataFolder {
  public:
-  TempDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    xdg_.set(root_);
-  }
-  TempDataFolder(const TempDataFolder&) = delete;
-  TempDataFolder& operator=(const TempDataFolder&) = delete;
-  ~TempDataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  TempDataFolder() { xdg_.set(root()); }
 
   // The folder that XDG_DATA_HOME names.
   const std::string& root() const { return root_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
   // Where the library keeps its data under that folder.
   std::string data_folder() const { return root_ + "/Quorvane/Pelmora"; }
   std::string device_folder(const std::string& name) const { return data_folder() + "/devices/" + name; }
 
  private:
+  TempFolder folder_;
+  std::string root_ = folder_.path().string();
   ScopedEnvironmentVariable xdg_{"XDG_DATA_HOME"};
-  std::string root_;
 };
 
 }  // namespace pelmora::testing_support
