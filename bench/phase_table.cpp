@@ -88,13 +88,13 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   {
     std::string json;
     diff_result_to_pretty_json(result, json);
-    if (failed(bool(write_file(run_folder + "/diff.json", json)), "writing diff.json")) return false;
+    if (failed(bool(replace_file(run_folder + "/diff.json", json)), "writing diff.json")) return false;
   }
   ms[kJson] = watch.lap();
-  if (failed(bool(write_file(run_folder + "/changes.csv", build_changes_csv(result))), "writing changes.csv"))
+  if (failed(bool(replace_file(run_folder + "/changes.csv", build_changes_csv(result))), "writing changes.csv"))
     return false;
   ms[kCsv] = watch.lap();
-  if (failed(bool(write_file(run_folder + "/report.html", build_report_html(result))), "writing report.html"))
+  if (failed(bool(replace_file(run_folder + "/report.html", build_report_html(result))), "writing report.html"))
     return false;
   ms[kHtml] = watch.lap();
 
