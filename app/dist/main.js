@@ -348,19 +348,37 @@ function lineRow(line) {
   return row;
 }
 
+// A block far from the view keeps its rows undrawn and holds their place with
+// the height they last had on screen (an estimate before that).
+function showBlock(block) {
+  block.style.height = '';
+  block.classList.add('near');
+}
+
+function hideBlock(block, height) {
+  if (height > 0) block.style.height = height + 'px';
+  block.classList.remove('near');
+}
+
 const BLOCK_NEAR_VIEW = new IntersectionObserver(
   (entries) => {
-    for (const entry of entries) entry.target.classList.toggle('near', entry.isIntersecting);
+    for (const entry of entries) {
+      if (entry.isIntersecting) {
+        showBlock(entry.target);
+      } else if (entry.target.classList.contains('near')) {
+        hideBlock(entry.target, entry.boundingClientRect.height);
+      }
+    }
   },
   { rootMargin: '1500px 0px' },
 );
 
 function lineBlock(lines, from) {
   const block = el('div', 'lines-block');
-  BLOCK_NEAR_VIEW.observe(block);
   const to = Math.min(from + ROWS_PER_BLOCK, lines.length);
-  block.style.containIntrinsicSize = 'auto ' + (to - from) * ROW_HEIGHT_GUESS + 'px';
+  block.style.height = (to - from) * ROW_HEIGHT_GUESS + 'px';
   for (let i = from; i < to; i++) block.appendChild(lineRow(lines[i]));
+  BLOCK_NEAR_VIEW.observe(block);
   return block;
 }
 
@@ -369,7 +387,7 @@ function lineBlock(lines, from) {
 // last row is in.
 function buildLines(details, container, lines) {
   // The first block is drawn at once, before the observer has had a look.
-  container.appendChild(lineBlock(lines, 0)).classList.add('near');
+  showBlock(container.appendChild(lineBlock(lines, 0)));
   let next = ROWS_PER_BLOCK;
   if (next >= lines.length) return;
   details.setAttribute('aria-busy', 'true');
