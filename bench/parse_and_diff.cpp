@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pelmora-parse-diff OLD NEW\n");
     return 2;
   }
-  pelmora::keep_freed_memory_for_reuse();
+  pelmora::use_huge_pages_for_the_heap();
   auto old_text = pelmora::read_file_text(argv[1]);
   auto new_text = pelmora::read_file_text(argv[2]);
   if (!old_text || !new_text) {

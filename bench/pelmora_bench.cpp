@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -9,7 +10,9 @@
 #include "diffcore/diff_configs.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
+#include "phase_table.h"
 #include "report/report_writer.h"
+#include "util/allocator_tuning.h"
 
 namespace {
 
@@ -82,4 +85,21 @@ BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `pelmora-bench --phases` prints only the phase table; otherwise the table
+// comes first, then the benchmarks, which take the usual benchmark flags.
+int main(int argc, char** argv) {
+  // A round runs with the allocator set-up of pelmora-dispatch, so its phases
+  // cost what they cost there.
+  if (argc == 3 && std::strcmp(argv[1], pelmora::bench::kPhaseRoundFlag) == 0) {
+    pelmora::use_huge_pages_for_the_heap();
+    return pelmora::bench::run_phase_round(argv[2]);
+  }
+  const bool phases_only = argc > 1 && std::strcmp(argv[1], "--phases") == 0;
+  if (const int failed = pelmora::bench::print_phase_table(7)) return failed;
+  if (phases_only) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

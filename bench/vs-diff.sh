@@ -1,55 +1,55 @@
 #!/usr/bin/env bash
-# Times Pelmora against GNU `diff -u` on the same generated 200,000-line IOS
-# pair, side by side in one run, and prints the ratios and peak memory.
-#   bench/vs-diff.sh [BIN_FOLDER]     (default: build/bin)
+# Times `pelmora-dispatch quick_diff` against GNU `diff -u` on the same
+# generated pairs (IOS, Junos set, Junos hierarchical; about 200,000 lines a
+# side), each as its own process, alternating in one run, and prints per pair
+# the median of the per-round time ratios and pelmora's peak memory as a
+# multiple of the two inputs' size.
+#   bench/vs-diff.sh [BIN_FOLDER]     (default: build/bin; ROUNDS=7)
 set -euo pipefail
 
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
 rounds=${ROUNDS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-"$bin/pelmora-genconfig" ios "$work"
-old="$work/old.cfg"
-new="$work/new.cfg"
 export XDG_DATA_HOME="$work/data"
-input_kb=$(( ($(stat -c %s "$old") + $(stat -c %s "$new")) / 1024 ))
 
-# Median wall time of `rounds` runs, in milliseconds.
-median_ms() {
-  local times=() start end
-  for _ in $(seq "$rounds"); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p"
+# Runs the command once, its output discarded; prints "MILLISECONDS PEAK_KIB".
+run_once() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  printf '%s %s\n' "$(( (end - start) / 1000000 ))" "$(tail -n 1 "$work/peak")"
 }
 
-peak_kb() {
-  { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null || true; } | tail -n 1
-}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-report() {
-  local name=$1 ours_ms=$2 diff_ms=$3 ours_kb=$4 diff_kb=$5
-  printf '%-12s pelmora %5d ms  diff -u %5d ms  ratio %s  peak pelmora %6d KiB  diff %6d KiB  inputs %6d KiB  memory/inputs %s\n' \
-    "$name" "$ours_ms" "$diff_ms" "$(awk -v a="$ours_ms" -v b="$diff_ms" 'BEGIN{printf "%.2f", (b ? a/b : 0)}')" \
-    "$ours_kb" "$diff_kb" "$input_kb" "$(awk -v a="$ours_kb" -v b="$input_kb" 'BEGIN{printf "%.1f", a/b}')"
-}
-
-echo "IOS pair: $(wc -l <"$old") / $(wc -l <"$new") lines, $input_kb KiB together; median of $rounds runs"
-
-diff_ms=$(median_ms diff -u "$old" "$new")
-diff_kb=$(peak_kb diff -u "$old" "$new")
-
-compare_ms=$(median_ms "$bin/pelmora-parse-diff" "$old" "$new")
-compare_kb=$(peak_kb "$bin/pelmora-parse-diff" "$old" "$new")
-report "compare" "$compare_ms" "$diff_ms" "$compare_kb" "$diff_kb"
-
-if [ -x "$bin/pelmora-dispatch" ]; then
+printf 'median of %d rounds; ratio = pelmora time / diff -u time in the same round\n' "$rounds"
+for kind in ios junos-set junos-hier; do
+  mkdir -p "$work/$kind"
+  "$bin/pelmora-genconfig" "$kind" "$work/$kind"
+  old="$work/$kind/old.cfg"
+  new="$work/$kind/new.cfg"
   args=$(printf '{"old":"%s","new":"%s"}' "$old" "$new")
-  e2e_ms=$(median_ms "$bin/pelmora-dispatch" quick_diff "$args")
-  e2e_kb=$(peak_kb "$bin/pelmora-dispatch" quick_diff "$args")
-  report "end-to-end" "$e2e_ms" "$diff_ms" "$e2e_kb" "$diff_kb"
-fi
+  input_kb=$(( ($(stat -c %s "$old") + $(stat -c %s "$new")) / 1024 ))
+  : >"$work/rows"
+  for round in $(seq "$rounds"); do
+    # Who goes first alternates, so a burst of load hits both sides alike.
+    if (( round % 2 )); then
+      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
+      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
+    else
+      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
+      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
+    fi
+    echo "$ours_ms $diff_ms $ours_kb $diff_kb" >>"$work/rows"
+  done
+  ratio=$(awk '{ printf "%.3f\n", ($2 ? $1 / $2 : 0) }' "$work/rows" | median)
+  ours_ms=$(awk '{ print $1 }' "$work/rows" | median)
+  diff_ms=$(awk '{ print $2 }' "$work/rows" | median)
+  ours_kb=$(awk '{ print $3 }' "$work/rows" | sort -n | tail -n 1)
+  diff_kb=$(awk '{ print $4 }' "$work/rows" | sort -n | tail -n 1)
+  printf '%-11s %5d KiB in  pelmora %5d ms  diff -u %5d ms  time ratio %.2f (goal <= 0.5)  peak pelmora %6d KiB  diff -u %6d KiB  memory/inputs %.2f (goal <= 4)\n' \
+    "$kind" "$input_kb" "$ours_ms" "$diff_ms" "$ratio" "$ours_kb" "$diff_kb" \
+    "$(awk -v a="$ours_kb" -v b="$input_kb" 'BEGIN { printf "%.2f", a / b }')"
+done

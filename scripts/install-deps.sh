@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libbrotli-dev nlohmann-json3-dev
+  libicu-dev libbrotli-dev nlohmann-json3-dev libjemalloc-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri webkit2gtk-driver x11-utils

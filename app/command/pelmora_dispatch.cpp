@@ -8,7 +8,7 @@
 #include "util/allocator_tuning.h"
 
 int main(int argc, char** argv) {
-  pelmora::keep_freed_memory_for_reuse();
+  pelmora::use_huge_pages_for_the_heap();
   return pelmora::run_dispatch_shell(std::span<char* const>(argv, static_cast<std::size_t>(argc)), std::cout,
                                      std::cerr);
 }

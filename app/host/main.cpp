@@ -8,6 +8,15 @@
 #include "dialog_service.h"
 #include "opener_service.h"
 
+// Read by jemalloc at start-up (sanitizer builds keep their own allocator).
+// A comparison touches tens of megabytes of fresh memory, which huge pages
+// make cheap. The window lives on after a comparison, so freed memory goes
+// back to the system at once instead of staying with the process, and the
+// window's few threads share one arena.
+extern "C" {
+const char* malloc_conf = "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:0,muzzy_decay_ms:0";
+}
+
 int main(int argc, char** argv) {
   pelmora::host::Application app;
   app.register_service(std::make_unique<pelmora::host::DialogService>());

@@ -1,0 +1,191 @@
+#include "phase_table.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "diffcore/diff_configs.h"
+#include "diffcore/risk_rules.h"
+#include "export_generator.h"
+#include "parse/parse_config.h"
+#include "report/json_writer.h"
+#include "report/report_writer.h"
+#include "report_export.h"
+#include "util/file_ops.h"
+
+namespace pelmora::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Phase { kRead, kParse, kCompare, kRisks, kJson, kCsv, kHtml, kAnswer, kTotal, kPhaseCount };
+constexpr std::array<const char*, kPhaseCount> kPhaseNames = {
+    "read both files", "parse both", "compare (without risks)", "risks", "diff.json", "changes.csv", "report.html",
+    "answer",          "total"};
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::array<double, kPhaseCount>;
+
+class Stopwatch {
+ public:
+  double lap() {
+    const auto now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return ms;
+  }
+
+ private:
+  Clock::time_point last_ = Clock::now();
+};
+
+bool failed(bool ok, const char* what) {
+  if (!ok) std::fprintf(stderr, "phase table: %s failed\n", what);
+  return !ok;
+}
+
+// One quick diff as the command runs it, with the files' texts released once
+// parsed and the configurations handed over to the comparison. The risk rules
+// run inside the comparison; they are timed again alone on the result and
+// that time is taken out of the comparison's.
+bool run_phases(const std::string& folder, Milliseconds& ms) {
+  Stopwatch total;
+  Stopwatch watch;
+  auto old_text = read_file_text(folder + "/old.cfg");
+  auto new_text = read_file_text(folder + "/new.cfg");
+  if (failed(old_text && new_text, "reading")) return false;
+  ms[kRead] = watch.lap();
+
+  ParsedConfig old_config = parse_config(*old_text);
+  std::string().swap(*old_text);
+  ParsedConfig new_config = parse_config(*new_text);
+  std::string().swap(*new_text);
+  ms[kParse] = watch.lap();
+
+  DiffResult result = diff_configs(std::move(old_config), std::move(new_config), "old.cfg", "new.cfg");
+  old_config = ParsedConfig();
+  new_config = ParsedConfig();
+  const double compare_and_risks = watch.lap();
+  const auto findings = assess_risks(result.sections);
+  ms[kRisks] = watch.lap();
+  ms[kCompare] = std::max(0.0, compare_and_risks - ms[kRisks]);
+  if (failed(findings == result.findings, "the risk rules")) return false;
+
+  const std::string run_folder = folder + "/reports/diff-" + std::to_string(result.compared_at);
+  if (failed(bool(create_directories(run_folder)), "creating the run folder")) return false;
+  {
+    std::string json;
+    diff_result_to_pretty_json(result, json);
+    if (failed(bool(replace_file(run_folder + "/diff.json", json)), "writing diff.json")) return false;
+  }
+  ms[kJson] = watch.lap();
+  if (failed(bool(replace_file(run_folder + "/changes.csv", build_changes_csv(result))), "writing changes.csv"))
+    return false;
+  ms[kCsv] = watch.lap();
+  if (failed(bool(replace_file(run_folder + "/report.html", build_report_html(result))), "writing report.html"))
+    return false;
+  ms[kHtml] = watch.lap();
+
+  for (SectionDiff& section : result.sections) {
+    if (section.status == SectionStatus::unchanged) section.lines.clear();
+  }
+  const std::string answer = diff_output_to_json(DiffOutput{std::move(result), "report.html", "changes.csv"});
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  if (failed(sink != nullptr, "opening /dev/null")) return false;
+  std::fwrite(answer.data(), 1, answer.size(), sink);
+  std::fclose(sink);
+  ms[kAnswer] = watch.lap();
+  ms[kTotal] = total.lap();
+  return true;
+}
+
+// Runs one round in a fresh process of this program, as the command runs in
+// a fresh process of its own; its timings come back through a pipe.
+bool run_round_in_child(const std::string& program, const std::string& folder, Milliseconds& ms) {
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(ends[0]);
+    if (::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(1);
+    ::execl(program.c_str(), program.c_str(), kPhaseRoundFlag, folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(1);
+  }
+  ::close(ends[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::size_t at = 0;
+  for (double& value : ms) {
+    std::size_t used = 0;
+    try {
+      value = std::stod(out.substr(at), &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    at += used;
+  }
+  return true;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int run_phase_round(const char* folder) {
+  Milliseconds ms{};
+  if (!run_phases(folder, ms)) return 1;
+  for (double value : ms) std::printf("%.3f ", value);
+  std::printf("\n");
+  return 0;
+}
+
+int print_phase_table(int rounds) {
+  std::error_code error;
+  const std::string program = fs::read_symlink("/proc/self/exe", error).string();
+  if (error) return 1;
+  std::string folder = (fs::temp_directory_path() / "pelmora-phases-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return 1;
+  {
+    const ExportPair pair = generate_export_pair(ExportKind::cisco_ios);
+    std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;
+    std::ofstream(folder + "/new.cfg", std::ios::binary) << pair.new_text;
+  }
+  std::array<std::vector<double>, kPhaseCount> samples;
+  bool ok = true;
+  for (int round = 0; round < rounds && ok; ++round) {
+    Milliseconds ms{};
+    ok = run_round_in_child(program, folder, ms);
+    for (int phase = 0; phase < kPhaseCount; ++phase) samples[phase].push_back(ms[phase]);
+  }
+  fs::remove_all(folder);
+  if (!ok) return 1;
+  std::printf("quick diff of the IOS pair by phase, median of %d fresh processes\n", rounds);
+  for (int phase = 0; phase < kPhaseCount; ++phase)
+    std::printf("  %-24s %8.1f ms\n", kPhaseNames[phase], median(samples[phase]));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace pelmora::bench
