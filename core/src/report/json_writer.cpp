@@ -43,27 +43,31 @@ void JsonWriter::signed_value(int64_t value) { append_decimal(value, out_); }
 
 void JsonWriter::diff_line_elements(const std::vector<DiffLine>& lines) {
   if (lines.empty()) return;
-  // A line of empty text written at this position, split around its text:
-  // the empty text is the last "" in it, since nothing after it is quoted.
-  std::string heads[3];
-  std::string tail;
+  if (line_parts_.depth != depth_) make_line_parts();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out_ += ',';
+    out_ += line_parts_.heads[static_cast<int>(lines[i].kind)];
+    append_json_string(lines[i].text, out_);
+    out_ += line_parts_.tail;
+  }
+  container_has_items_ = true;
+}
+
+// Each head is a line of empty text written at this position, split around
+// its text: the empty text is the last "" in it, since nothing after it is quoted.
+void JsonWriter::make_line_parts() {
+  line_parts_.depth = depth_;
   for (const LineKind kind : {LineKind::same, LineKind::added, LineKind::removed}) {
-    std::string& head = heads[static_cast<int>(kind)];
+    std::string& head = line_parts_.heads[static_cast<int>(kind)];
+    head.clear();
     JsonWriter part(head, layout_);
     part.depth_ = depth_;
     part.element();
     diff_line_to_json(DiffLine{kind, std::string()}, part);
     const std::size_t text = head.rfind("\"\"");
-    tail = head.substr(text + 2);
+    line_parts_.tail = head.substr(text + 2);
     head.resize(text);
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out_ += ',';
-    out_ += heads[static_cast<int>(lines[i].kind)];
-    append_json_string(lines[i].text, out_);
-    out_ += tail;
-  }
-  container_has_items_ = true;
 }
 
 void JsonWriter::open(char bracket) {

@@ -63,11 +63,21 @@ class JsonWriter {
   void close(char bracket);
   void next_item();
   void line_break();
+  void make_line_parts();
 
   std::string& out_;
   JsonLayout layout_;
   int depth_ = 0;
   bool container_has_items_ = false;
+  // The fixed parts of a line object at one depth: the text of each kind's
+  // line goes between its head and the tail. Every lines array of a document
+  // stands at one depth, so they are made once per document.
+  struct LineParts {
+    int depth = -1;
+    std::string heads[3];
+    std::string tail;
+  };
+  LineParts line_parts_;
 };
 
 // The record writers: each writes one object where `json` stands, after a
