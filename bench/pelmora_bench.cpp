@@ -12,6 +12,7 @@
 #include "parse/parse_config.h"
 #include "phase_table.h"
 #include "report/report_writer.h"
+#include "temp_folder.h"
 #include "util/allocator_tuning.h"
 
 namespace {
@@ -64,12 +65,11 @@ void BM_WriteReport(benchmark::State& state) {
   const auto& pair = export_pair(ExportKind::cisco_ios);
   const auto result =
       pelmora::diff_configs(pelmora::parse_config(pair.old_text), pelmora::parse_config(pair.new_text), "old", "new");
-  const auto folder = std::filesystem::temp_directory_path() / ("pelmora-bench-" + std::to_string(::getpid()));
+  const pelmora::testing_support::TempFolder folder;
   for (auto _ : state) {
-    auto written = pelmora::write_report(folder.string(), result);
+    auto written = pelmora::write_report(folder / "run", result);
     if (!written) state.SkipWithError(written.error().message.c_str());
   }
-  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK_CAPTURE(BM_ParseConfig, ios, ExportKind::cisco_ios)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include "report/json_writer.h"
 #include "report/report_writer.h"
 #include "report_export.h"
+#include "temp_folder.h"
 #include "util/file_ops.h"
 
 namespace pelmora::bench {
@@ -165,8 +166,8 @@ int print_phase_table(int rounds) {
   std::error_code error;
   const std::string program = fs::read_symlink("/proc/self/exe", error).string();
   if (error) return 1;
-  std::string folder = (fs::temp_directory_path() / "pelmora-phases-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return 1;
+  const testing_support::TempFolder temp;
+  const std::string folder = temp.path().string();
   {
     const ExportPair pair = generate_export_pair(ExportKind::cisco_ios);
     std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;
@@ -179,7 +180,6 @@ int print_phase_table(int rounds) {
     ok = run_round_in_child(program, folder, ms);
     for (int phase = 0; phase < kPhaseCount; ++phase) samples[phase].push_back(ms[phase]);
   }
-  fs::remove_all(folder);
   if (!ok) return 1;
   std::printf("quick diff of the IOS pair by phase, median of %d fresh processes\n", rounds);
   for (int phase = 0; phase < kPhaseCount; ++phase)
