@@ -93,70 +93,64 @@ void JsonWriter::line_break() {
   out_.append(2 * static_cast<std::size_t>(depth_), ' ');
 }
 
+namespace {
+
+// One member whose value is an array: `write` puts each item in its element.
+template <typename Item, typename Write>
+void array_member(JsonWriter& json, std::string_view name, const std::vector<Item>& items, Write write) {
+  json.key(name);
+  json.begin_array();
+  for (const Item& item : items) {
+    json.element();
+    write(item, json);
+  }
+  json.end_array();
+}
+
+void string_in(std::string_view text, JsonWriter& json) { json.string_value(text); }
+
+}  // namespace
+
 void diff_line_to_json(const DiffLine& line, JsonWriter& json) {
   json.begin_object();
-  json.key("kind");
-  json.string_value(line_kind_word(line.kind));
-  json.key("text");
-  json.string_value(line.text);
+  json.string_member("kind", line_kind_word(line.kind));
+  json.string_member("text", line.text);
   json.end_object();
 }
 
 void section_diff_to_json(const SectionDiff& section, JsonWriter& json) {
   json.begin_object();
-  json.key("name");
-  json.string_value(section.name);
-  json.key("status");
-  json.string_value(section_status_word(section.status));
+  json.string_member("name", section.name);
+  json.string_member("status", section_status_word(section.status));
   json.key("lines");
   json.begin_array();
   json.diff_line_elements(section.lines);
   json.end_array();
-  json.key("added");
-  json.unsigned_value(section.added);
-  json.key("removed");
-  json.unsigned_value(section.removed);
-  json.key("reordered");
-  json.bool_value(section.reordered);
+  json.unsigned_member("added", section.added);
+  json.unsigned_member("removed", section.removed);
+  json.bool_member("reordered", section.reordered);
   json.end_object();
 }
 
 void finding_to_json(const Finding& finding, JsonWriter& json) {
   json.begin_object();
-  json.key("severity");
-  json.string_value(severity_word(finding.severity));
-  json.key("rule");
-  json.string_value(finding.rule);
-  json.key("section");
-  json.string_value(finding.section);
-  json.key("message");
-  json.string_value(finding.message);
-  json.key("evidence");
-  json.begin_array();
-  for (const std::string& line : finding.evidence) {
-    json.element();
-    json.string_value(line);
-  }
-  json.end_array();
+  json.string_member("severity", severity_word(finding.severity));
+  json.string_member("rule", finding.rule);
+  json.string_member("section", finding.section);
+  json.string_member("message", finding.message);
+  array_member(json, "evidence", finding.evidence, string_in);
   json.end_object();
 }
 
 void counts_to_json(const Counts& counts, JsonWriter& json) {
   json.begin_object();
-  json.key("sections_total");
-  json.unsigned_value(counts.sections_total);
-  json.key("sections_changed");
-  json.unsigned_value(counts.sections_changed);
-  json.key("lines_added");
-  json.unsigned_value(counts.lines_added);
-  json.key("lines_removed");
-  json.unsigned_value(counts.lines_removed);
-  json.key("findings_high");
-  json.unsigned_value(counts.findings_high);
-  json.key("findings_medium");
-  json.unsigned_value(counts.findings_medium);
-  json.key("findings_info");
-  json.unsigned_value(counts.findings_info);
+  json.unsigned_member("sections_total", counts.sections_total);
+  json.unsigned_member("sections_changed", counts.sections_changed);
+  json.unsigned_member("lines_added", counts.lines_added);
+  json.unsigned_member("lines_removed", counts.lines_removed);
+  json.unsigned_member("findings_high", counts.findings_high);
+  json.unsigned_member("findings_medium", counts.findings_medium);
+  json.unsigned_member("findings_info", counts.findings_info);
   json.end_object();
 }
 
@@ -164,26 +158,11 @@ namespace {
 
 void write_result(const DiffResult& result, JsonWriter& json) {
   json.begin_object();
-  json.key("old_label");
-  json.string_value(result.old_label);
-  json.key("new_label");
-  json.string_value(result.new_label);
-  json.key("format");
-  json.string_value(format_word(result.format));
-  json.key("sections");
-  json.begin_array();
-  for (const SectionDiff& section : result.sections) {
-    json.element();
-    section_diff_to_json(section, json);
-  }
-  json.end_array();
-  json.key("findings");
-  json.begin_array();
-  for (const Finding& finding : result.findings) {
-    json.element();
-    finding_to_json(finding, json);
-  }
-  json.end_array();
+  json.string_member("old_label", result.old_label);
+  json.string_member("new_label", result.new_label);
+  json.string_member("format", format_word(result.format));
+  array_member(json, "sections", result.sections, section_diff_to_json);
+  array_member(json, "findings", result.findings, finding_to_json);
   json.key("counts");
   counts_to_json(result.counts, json);
   json.key("compared_at");

@@ -39,6 +39,20 @@ class JsonWriter {
   void signed_value(int64_t value);
   void bool_value(bool value) { out_ += value ? std::string_view("true") : std::string_view("false"); }
 
+  // One member: its key, then its value.
+  void string_member(std::string_view name, std::string_view text) {
+    key(name);
+    string_value(text);
+  }
+  void unsigned_member(std::string_view name, uint64_t value) {
+    key(name);
+    unsigned_value(value);
+  }
+  void bool_member(std::string_view name, bool value) {
+    key(name);
+    bool_value(value);
+  }
+
   // The elements of a lines array, each the object diff_line_to_json writes.
   // The fixed parts of a line are made once per kind and the lines stamped
   // from them: lines are most of every document.

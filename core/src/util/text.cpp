@@ -10,11 +10,11 @@ namespace {
 
 constexpr bool is_ascii_white_space(unsigned char byte) { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
 
-// Byte length of the white-space character that starts at `pos`, or 0. Bytes
-// that are no well-formed encoding of a listed code point are never white space.
-std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
+// Byte length of the multi-byte white-space character that starts at `pos`
+// (whose byte is 0x80 or above), or 0. Bytes that are no well-formed encoding
+// of a listed code point are never white space.
+std::size_t multi_byte_white_space_length_at(std::string_view text, std::size_t pos) {
   const auto first = static_cast<unsigned char>(text[pos]);
-  if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
   const std::size_t left = text.size() - pos;
   if (left < 2) return 0;
   const auto second = static_cast<unsigned char>(text[pos + 1]);
@@ -40,6 +40,14 @@ std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
   return matches ? 3 : 0;
 }
 
+// Byte length of the white-space character that starts at `pos`, or 0. Kept
+// small so that it is inlined: nearly every byte read is ASCII.
+inline std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
+  const auto first = static_cast<unsigned char>(text[pos]);
+  if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
+  return multi_byte_white_space_length_at(text, pos);
+}
+
 // Byte length of the white-space character that ends just before `end`, or 0.
 // Lead bytes are never continuation bytes, so matching backwards finds the same
 // characters as reading forwards.
@@ -47,7 +55,7 @@ std::size_t white_space_length_before(std::string_view text, std::size_t end) {
   const auto last = static_cast<unsigned char>(text[end - 1]);
   if (last < 0x80) return is_ascii_white_space(last) ? 1 : 0;
   if (end >= 2 && static_cast<unsigned char>(text[end - 2]) == 0xC2) return (last == 0x85 || last == 0xA0) ? 2 : 0;
-  if (end >= 3 && white_space_length_at(text, end - 3) == 3) return 3;
+  if (end >= 3 && multi_byte_white_space_length_at(text, end - 3) == 3) return 3;
   return 0;
 }
 
