@@ -8,10 +8,20 @@
 #include <cstdint>
 #include <cstdlib>
 
+// A sanitizer brings its own allocator, which neither reads these settings
+// nor should be made to take and free a gigabyte.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELMORA_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELMORA_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace pelmora {
 
 void use_huge_pages_for_the_heap() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(PELMORA_OWN_ALLOCATOR)
   constexpr std::size_t kReserve = std::size_t{1} << 30;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   // Large blocks stay on the heap, and the heap never shrinks, so the
