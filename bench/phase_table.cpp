@@ -20,7 +20,6 @@
 #include "diffcore/risk_rules.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
-#include "report/json_writer.h"
 #include "report/report_writer.h"
 #include "report_export.h"
 #include "temp_folder.h"
@@ -86,16 +85,15 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
 
   const std::string run_folder = folder + "/reports/diff-" + std::to_string(result.compared_at);
   if (failed(bool(create_directories(run_folder)), "creating the run folder")) return false;
-  {
-    std::string json;
-    diff_result_to_pretty_json(result, json);
-    if (failed(bool(replace_file(run_folder + "/diff.json", json)), "writing diff.json")) return false;
-  }
+  if (failed(bool(write_report_file(run_folder + "/diff.json", result, ReportFile::diff_json)), "writing diff.json"))
+    return false;
   ms[kJson] = watch.lap();
-  if (failed(bool(replace_file(run_folder + "/changes.csv", build_changes_csv(result))), "writing changes.csv"))
+  if (failed(bool(write_report_file(run_folder + "/changes.csv", result, ReportFile::changes_csv)),
+             "writing changes.csv"))
     return false;
   ms[kCsv] = watch.lap();
-  if (failed(bool(replace_file(run_folder + "/report.html", build_report_html(result))), "writing report.html"))
+  if (failed(bool(write_report_file(run_folder + "/report.html", result, ReportFile::report_html)),
+             "writing report.html"))
     return false;
   ms[kHtml] = watch.lap();
 

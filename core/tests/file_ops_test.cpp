@@ -209,6 +209,36 @@ TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
   }
 }
 
+TEST_F(FileOpsTest, ReplaceFileInPiecesJoinsThePiecesOrLeavesTheOldFile) {
+  const std::string report = path("report.html");
+  write_bytes(report, "old");
+  const auto three_pieces = [](const PieceWriter& write) -> Result<void> {
+    for (const std::string_view piece : {"<p>", "", "one</p>"}) PELMORA_TRY_VOID(write(piece));
+    return {};
+  };
+  ASSERT_TRUE(replace_file_in_pieces(report, three_pieces));
+  EXPECT_EQ(read_bytes(report), "<p>one</p>");
+
+  // A producer that fails after writing a piece: the file stays as it was.
+  const auto failed = replace_file_in_pieces(report, [](const PieceWriter& write) -> Result<void> {
+    PELMORA_TRY_VOID(write("half"));
+    return make_error("the text could not be made");
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "the text could not be made");
+  EXPECT_EQ(read_bytes(report), "<p>one</p>");
+
+  // The second piece's write fails: the same.
+  const auto second_write = [&] {
+    const testing_support::FailingFileCall failing(3, ENOSPC);
+    return replace_file_in_pieces(report, three_pieces);
+  }();
+  ASSERT_FALSE(second_write);
+  EXPECT_EQ(second_write.error().message, "No space left on device (os error 28)");
+  EXPECT_EQ(read_bytes(report), "<p>one</p>");
+  EXPECT_EQ(names_in(folder_.root()), std::set<std::string>{"report.html"});
+}
+
 TEST_F(FileOpsTest, ListDirectoryDoesNotFollowLinks) {
   const std::string devices = path("devices");
   fs::create_directories(devices + "/core");

@@ -368,5 +368,64 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   EXPECT_EQ(stages_seen, (std::set<int>{-1, 0, 1, 2}));
 }
 
+// Several pieces per file: about 3 MiB of lines, some with characters that
+// every format escapes, so that pieces end inside escaped text too.
+DiffResult result_of_several_pieces() {
+  DiffResult result = sample_result();
+  SectionDiff big{"interface \"Big\" & <more>", SectionStatus::modified, {}, 0, 0, false};
+  for (int i = 0; i < 30000; ++i) {
+    const LineKind kind = i % 3 == 0 ? LineKind::added : i % 3 == 1 ? LineKind::removed : LineKind::same;
+    big.lines.push_back({kind, " description \"line " + std::to_string(i) + "\" <a&b> \t" + std::string(40, 'x')});
+    if (kind == LineKind::added) ++big.added;
+    if (kind == LineKind::removed) ++big.removed;
+  }
+  result.sections.push_back(std::move(big));
+  return result;
+}
+
+TEST_F(ReportWriterTest, FilesOfSeveralPiecesMatchTheWholeTexts) {
+  const DiffResult result = result_of_several_pieces();
+  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  ASSERT_GT(expected[0].size(), 2 * TextSpill::kPieceBytes);
+  ASSERT_GT(expected[2].size(), 2 * TextSpill::kPieceBytes);
+  const std::string folder = path("big");
+  ASSERT_TRUE(write_report(folder, result));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read_whole(folder + "/" + kReportFiles[i]), expected[i]) << kReportFiles[i];
+}
+
+TEST_F(ReportWriterTest, AFailureAfterTheFirstPieceLeavesNoPartOfThatFile) {
+  const DiffResult result = result_of_several_pieces();
+  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  const std::size_t calls = [&] {
+    const testing_support::FailingFileCall counting(0, 0);
+    EXPECT_TRUE(write_report(path("counting"), result));
+    return counting.calls_made();
+  }();
+  for (std::size_t call = 1; call <= calls; ++call) {
+    const std::string folder = path("run-" + std::to_string(call));
+    const auto paths = [&] {
+      const testing_support::FailingFileCall failing(call, EIO);
+      return write_report(folder, result);
+    }();
+    ASSERT_FALSE(paths) << "call " << call;
+    EXPECT_EQ(paths.error().message, "Input/output error (os error 5)") << "call " << call;
+    if (!fs::exists(folder)) continue;
+    bool missing_seen = false;
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = folder + "/" + kReportFiles[i];
+      if (!fs::exists(file)) {
+        missing_seen = true;
+        continue;
+      }
+      EXPECT_FALSE(missing_seen) << "call " << call << ": " << kReportFiles[i] << " written after a failure";
+      EXPECT_EQ(read_whole(file), expected[i]) << "call " << call << ": " << kReportFiles[i] << " is not whole";
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "call " << call;
+  }
+  // Each of the larger files took more than one write.
+  EXPECT_GE(calls, 1u + 3u * 4u + 4u);
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -45,6 +45,7 @@ void JsonWriter::diff_line_elements(const std::vector<DiffLine>& lines) {
   if (lines.empty()) return;
   if (line_parts_.depth != depth_) make_line_parts();
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (spill_ != nullptr) spill_->offer(out_);
     if (i > 0) out_ += ',';
     out_ += line_parts_.heads[static_cast<int>(lines[i].kind)];
     append_json_string(lines[i].text, out_);
@@ -237,6 +238,12 @@ void diff_result_to_json(const DiffResult& result, std::string& out) {
 void diff_result_to_pretty_json(const DiffResult& result, std::string& out) {
   out.reserve(out.size() + estimated_size(result, JsonLayout::pretty));
   JsonWriter json(out, JsonLayout::pretty);
+  write_result(result, json);
+}
+
+void diff_result_to_pretty_json(const DiffResult& result, std::string& buffer, TextSpill& spill) {
+  JsonWriter json(buffer, JsonLayout::pretty);
+  json.spill_into(spill);
   write_result(result, json);
 }
 

@@ -9,6 +9,7 @@
 
 #include "diffcore/diff_types.h"
 #include "diffcore/finding.h"
+#include "report/text_spill.h"
 
 namespace pelmora {
 
@@ -31,8 +32,14 @@ class JsonWriter {
 
   // Starts one member: the separator, its line, the quoted key and the colon.
   void key(std::string_view name);
-  // Starts one array element.
-  void element() { next_item(); }
+  // Starts one array element; a full buffer is passed on first.
+  void element() {
+    if (spill_ != nullptr) spill_->offer(out_);
+    next_item();
+  }
+
+  // From now on the buffer is passed on in pieces between elements.
+  void spill_into(TextSpill& spill) { spill_ = &spill; }
 
   void string_value(std::string_view text) { append_json_string(text, out_); }
   void unsigned_value(uint64_t value);
@@ -66,6 +73,7 @@ class JsonWriter {
   void make_line_parts();
 
   std::string& out_;
+  TextSpill* spill_ = nullptr;
   JsonLayout layout_;
   int depth_ = 0;
   bool container_has_items_ = false;
@@ -92,5 +100,8 @@ void diff_result_to_json(const DiffResult& result, std::string& out);
 
 // The whole result in the two-space pretty layout, no final line feed.
 void diff_result_to_pretty_json(const DiffResult& result, std::string& out);
+// The same text, passed on in pieces through `spill` with `buffer` as the
+// building room; what is left in the buffer at the end is for the caller.
+void diff_result_to_pretty_json(const DiffResult& result, std::string& buffer, TextSpill& spill);
 
 }  // namespace pelmora

@@ -146,10 +146,11 @@ std::size_t skip_plain_words(std::string_view text, std::size_t from) {
   });
 }
 
-void append_findings_block(const std::vector<Finding>& findings, std::string& out) {
+void append_findings_block(const std::vector<Finding>& findings, std::string& out, TextSpill* spill) {
   if (findings.empty()) return;
   out += "<h2>Risky changes</h2>";
   for (const Finding& finding : findings) {
+    if (spill != nullptr) spill->offer(out);
     const std::string_view severity = severity_word(finding.severity);
     out += "<div class=\"finding sev-";
     out += severity;
@@ -174,7 +175,7 @@ void append_findings_block(const std::vector<Finding>& findings, std::string& ou
   }
 }
 
-void append_section_item(const SectionDiff& section, std::string& out) {
+void append_section_item(const SectionDiff& section, std::string& out, TextSpill* spill) {
   out += "<details open><summary><code>";
   html_escape(section.name, out);
   out += "</code> ";
@@ -187,6 +188,7 @@ void append_section_item(const SectionDiff& section, std::string& out) {
   append_decimal(section.removed, out);
   out += "</span></summary><div class=\"code\">";
   for (const DiffLine& line : section.lines) {
+    if (spill != nullptr) spill->offer(out);
     const LineLook look = line_look(line.kind);
     out += "<div class=\"l ";
     out += look.class_word;
@@ -249,12 +251,14 @@ void html_escape(std::string_view text, std::string& out) {
   out.append(text.data() + run_start, text.size() - run_start);
 }
 
-std::string build_report_html(const DiffResult& result) {
+namespace {
+
+// Appends the whole page to `html`; with a spill, a full buffer is passed on
+// between findings and between lines.
+void append_report_html(const DiffResult& result, std::string& html, TextSpill* spill) {
   const Verdict verdict = verdict_for(result.counts);
   const Counts& counts = result.counts;
 
-  std::string html;
-  html.reserve(estimated_size(result));
   html += kHead;
   html += kStylesBeforeVerdictColour;
   html += verdict.colour;
@@ -279,14 +283,26 @@ std::string build_report_html(const DiffResult& result) {
   html += "</b><span>high findings</span></div>\n    <div class=\"card\"><b style=\"color:#9A6B34\">";
   append_decimal(counts.findings_medium, html);
   html += "</b><span>medium findings</span></div>\n  </div>\n  ";
-  append_findings_block(result.findings, html);
+  append_findings_block(result.findings, html, spill);
   html += "\n  <h2>Changed sections</h2>\n  ";
   for (const SectionDiff& section : result.sections) {
-    if (section.status != SectionStatus::unchanged) append_section_item(section, html);
+    if (section.status != SectionStatus::unchanged) append_section_item(section, html, spill);
   }
   html += "\n";
   html += kFooter;
+}
+
+}  // namespace
+
+std::string build_report_html(const DiffResult& result) {
+  std::string html;
+  html.reserve(estimated_size(result));
+  append_report_html(result, html, nullptr);
   return html;
+}
+
+void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill) {
+  append_report_html(result, buffer, &spill);
 }
 
 }  // namespace pelmora

@@ -7,22 +7,40 @@
 
 namespace pelmora {
 
+Result<void> write_report_file(const std::string& path, const DiffResult& result, ReportFile file) {
+  return replace_file_in_pieces(path, [&](const PieceWriter& write) {
+    // One piece and the longest item that may follow it, so the buffer is
+    // allocated once.
+    std::string buffer;
+    buffer.reserve(TextSpill::kPieceBytes + TextSpill::kPieceBytes / 4);
+    TextSpill spill(write);
+    switch (file) {
+      case ReportFile::diff_json:
+        diff_result_to_pretty_json(result, buffer, spill);
+        break;
+      case ReportFile::changes_csv:
+        changes_csv_in_pieces(result, buffer, spill);
+        break;
+      case ReportFile::report_html:
+        report_html_in_pieces(result, buffer, spill);
+        break;
+    }
+    return spill.finish(buffer);
+  });
+}
+
 Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result) {
   PELMORA_TRY_VOID(create_directories(folder));
   ReportPaths paths{join_path(folder, "report.html"), join_path(folder, "changes.csv"), join_path(folder, "diff.json")};
 
-  // Each text is built just before its write and dropped after it, so only
-  // one file's text is held at a time. Each file is replaced whole, so a
-  // failed write leaves the earlier file of that name as it was and a link
-  // planted at the name is replaced rather than followed. A failed write
-  // stops the run: the files already written stay, later ones are not written.
-  {
-    std::string json;
-    diff_result_to_pretty_json(result, json);
-    PELMORA_TRY_VOID(replace_file(paths.json_path, json));
-  }
-  PELMORA_TRY_VOID(replace_file(paths.csv_path, build_changes_csv(result)));
-  PELMORA_TRY_VOID(replace_file(paths.html_path, build_report_html(result)));
+  // Each text goes to its file through one bounded buffer, so no file's text
+  // is held whole. Each file is replaced whole, so a failed write leaves the
+  // earlier file of that name as it was and a link planted at the name is
+  // replaced rather than followed. A failed write stops the run: the files
+  // already written stay, later ones are not written.
+  PELMORA_TRY_VOID(write_report_file(paths.json_path, result, ReportFile::diff_json));
+  PELMORA_TRY_VOID(write_report_file(paths.csv_path, result, ReportFile::changes_csv));
+  PELMORA_TRY_VOID(write_report_file(paths.html_path, result, ReportFile::report_html));
   return paths;
 }
 

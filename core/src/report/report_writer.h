@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "diffcore/diff_types.h"
+#include "report/text_spill.h"
 #include "util/result.h"
 
 namespace pelmora {
@@ -26,5 +27,16 @@ void html_escape(std::string_view text, std::string& out);
 
 std::string build_changes_csv(const DiffResult& result);
 std::string build_report_html(const DiffResult& result);
+
+// The same two texts, passed on in pieces through `spill` with `buffer` as
+// the building room; what is left in the buffer at the end is for the caller.
+void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
+void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
+
+enum class ReportFile { diff_json, changes_csv, report_html };
+
+// Writes one report file of the result to `path`, replaced whole, its text
+// passed to the file in pieces as it is made rather than held whole.
+Result<void> write_report_file(const std::string& path, const DiffResult& result, ReportFile file);
 
 }  // namespace pelmora

@@ -232,7 +232,7 @@ namespace {
 
 enum class FolderFlush { yes, no };
 
-Result<void> write_whole(const std::string& path, std::string_view data, ExistingFile existing,
+Result<void> write_whole(const std::string& path, const ContentProducer& produce, ExistingFile existing,
                          FolderFlush flush_folder) {
   // The folder would be opened whole, but the name cut short at the NUL.
   if (holds_nul(path)) return system_error(EINVAL);
@@ -248,7 +248,8 @@ Result<void> write_whole(const std::string& path, std::string_view data, Existin
     fd = FileDescriptor(open_checked(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (fd.get() < 0) return system_error(errno);
   }
-  auto written = write_all(fd.get(), data);
+  const int target = fd.get();
+  auto written = produce([target](std::string_view piece) { return write_all(target, piece); });
   if (written) written = flush(fd.get());
   if (written) {
     if (const int err = injected_failure()) {
@@ -271,14 +272,23 @@ Result<void> write_whole(const std::string& path, std::string_view data, Existin
   return flush(folder.get());
 }
 
+// Hands the whole text over as one piece.
+ContentProducer whole_text(std::string_view data) {
+  return [data](const PieceWriter& write) { return write(data); };
+}
+
 }  // namespace
 
 Result<void> write_file_atomic(const std::string& path, std::string_view data, ExistingFile existing) {
-  return write_whole(path, data, existing, FolderFlush::yes);
+  return write_whole(path, whole_text(data), existing, FolderFlush::yes);
 }
 
 Result<void> replace_file(const std::string& path, std::string_view data) {
-  return write_whole(path, data, ExistingFile::replace, FolderFlush::no);
+  return write_whole(path, whole_text(data), ExistingFile::replace, FolderFlush::no);
+}
+
+Result<void> replace_file_in_pieces(const std::string& path, const ContentProducer& produce) {
+  return write_whole(path, produce, ExistingFile::replace, FolderFlush::no);
 }
 
 Result<void> create_directories(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,17 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data,
 // unflushed: for files that can be made again, where a crash may keep the
 // earlier file but must never leave a torn one.
 Result<void> replace_file(const std::string& path, std::string_view data);
+
+// Writes one piece of a file's content at the end of what is written so far.
+using PieceWriter = std::function<Result<void>(std::string_view piece)>;
+// Produces a file's content by handing each piece to the writer in turn, and
+// returns the first failed write (or its own failure) without writing more.
+using ContentProducer = std::function<Result<void>(const PieceWriter& write)>;
+
+// Replaces the file whole as replace_file does, with the content handed over
+// in pieces as it is made, so a long file need never be held whole. The file
+// takes its name only after the last piece; a failure leaves the old file.
+Result<void> replace_file_in_pieces(const std::string& path, const ContentProducer& produce);
 
 // Creates the folder and every missing parent; existing folders are fine.
 Result<void> create_directories(const std::string& path);
