@@ -44,6 +44,10 @@ const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// How long a wait lasts before it fails. Waits end as soon as their condition
+// holds, so a generous bound costs nothing on a quiet machine and keeps a
+// loaded one (parallel test suites, a busy CI host) from failing slow steps.
+const WAIT_MS = 30000;
 
 // Starts Xvfb on a free display (Xvfb picks it and writes it to -displayfd).
 // Returns { display: ':N', stop() }.
@@ -203,7 +207,7 @@ export async function startPelmora({ binary, dataHome, env = {}, screen } = {}) 
       find: async (css) => (await request('POST', '/element', { using: 'css selector', value: css }))[ELEMENT_KEY],
       findAll: async (css) =>
         (await request('POST', '/elements', { using: 'css selector', value: css })).map((e) => e[ELEMENT_KEY]),
-      waitFor: async (css, ms = 10000) => {
+      waitFor: async (css, ms = WAIT_MS) => {
         const until = Date.now() + ms;
         for (;;) {
           const found = await app.findAll(css);
@@ -212,7 +216,7 @@ export async function startPelmora({ binary, dataHome, env = {}, screen } = {}) 
           await sleep(50);
         }
       },
-      waitUntil: async (script, ms = 10000) => {
+      waitUntil: async (script, ms = WAIT_MS) => {
         const until = Date.now() + ms;
         for (;;) {
           const value = await app.execute(script);
