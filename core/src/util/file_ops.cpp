@@ -230,10 +230,12 @@ Result<std::string> read_file_text(const std::string& path) {
 
 namespace {
 
-enum class FolderFlush { yes, no };
+// Whether the file and its folder are flushed to the disk before the write
+// counts as done. Either way the file takes its name only once written whole.
+enum class Durability { on_disk, whole_only };
 
 Result<void> write_whole(const std::string& path, const ContentProducer& produce, ExistingFile existing,
-                         FolderFlush flush_folder) {
+                         Durability durability) {
   // The folder would be opened whole, but the name cut short at the NUL.
   if (holds_nul(path)) return system_error(EINVAL);
   const std::string folder_path = parent_folder(path);
@@ -250,7 +252,7 @@ Result<void> write_whole(const std::string& path, const ContentProducer& produce
   }
   const int target = fd.get();
   auto written = produce([target](std::string_view piece) { return write_all(target, piece); });
-  if (written) written = flush(fd.get());
+  if (written && durability == Durability::on_disk) written = flush(fd.get());
   if (written) {
     if (const int err = injected_failure()) {
       written = system_error(err);
@@ -265,7 +267,7 @@ Result<void> write_whole(const std::string& path, const ContentProducer& produce
     if (!temp.empty()) ::unlink(temp.c_str());
     return written;
   }
-  if (flush_folder == FolderFlush::no) return {};
+  if (durability == Durability::whole_only) return {};
   // The new name is only durable once the folder itself reaches the disk.
   FileDescriptor folder(open_checked(folder_path, O_RDONLY | O_DIRECTORY));
   if (folder.get() < 0) return system_error(errno);
@@ -280,15 +282,15 @@ ContentProducer whole_text(std::string_view data) {
 }  // namespace
 
 Result<void> write_file_atomic(const std::string& path, std::string_view data, ExistingFile existing) {
-  return write_whole(path, whole_text(data), existing, FolderFlush::yes);
+  return write_whole(path, whole_text(data), existing, Durability::on_disk);
 }
 
 Result<void> replace_file(const std::string& path, std::string_view data) {
-  return write_whole(path, whole_text(data), ExistingFile::replace, FolderFlush::no);
+  return write_whole(path, whole_text(data), ExistingFile::replace, Durability::whole_only);
 }
 
 Result<void> replace_file_in_pieces(const std::string& path, const ContentProducer& produce) {
-  return write_whole(path, produce, ExistingFile::replace, FolderFlush::no);
+  return write_whole(path, produce, ExistingFile::replace, Durability::whole_only);
 }
 
 Result<void> create_directories(const std::string& path) {

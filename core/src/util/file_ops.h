@@ -50,9 +50,10 @@ enum class ExistingFile {
 Result<void> write_file_atomic(const std::string& path, std::string_view data,
                                ExistingFile existing = ExistingFile::replace);
 
-// Replaces the file whole as write_file_atomic does, but leaves the folder
-// unflushed: for files that can be made again, where a crash may keep the
-// earlier file but must never leave a torn one.
+// Replaces the file whole as write_file_atomic does, but flushes neither the
+// file nor its folder: for files that every run makes again. A killed writer
+// still leaves the earlier file or the whole new one, never a torn one; only
+// a crash of the whole system may leave the new file short.
 Result<void> replace_file(const std::string& path, std::string_view data);
 
 // Writes one piece of a file's content at the end of what is written so far.
