@@ -20,12 +20,9 @@ Result<std::string> read_config_file(const std::string& path) {
   return text;
 }
 
-// Parses a text nobody needs afterwards and frees it at once, so its memory
-// serves the comparison that follows instead of fresh pages.
-ParsedConfig parse_and_release(std::string text) { return parse_config(text); }
-
 // Compares, exports the reports and turns the export into the answer. The
-// configurations are handed over, so their line texts move into the result.
+// lines of the configurations and of the result are views into the texts
+// they were parsed from, so the callers keep those texts until it returns.
 CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
                                  const std::string& new_label) {
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
@@ -57,11 +54,11 @@ CommandAnswer quick_diff(const Arguments& args) {
 
   // Both files are read before either is parsed, so two unreadable files
   // report the old one.
-  PELMORA_TRY(auto old_text, read_config_file(old_path));
-  PELMORA_TRY(auto new_text, read_config_file(new_path));
+  PELMORA_TRY(const auto old_text, read_config_file(old_path));
+  PELMORA_TRY(const auto new_text, read_config_file(new_path));
 
-  ParsedConfig old_config = parse_and_release(std::move(old_text));
-  ParsedConfig new_config = parse_and_release(std::move(new_text));
+  ParsedConfig old_config = parse_config(old_text);
+  ParsedConfig new_config = parse_config(new_text);
   return compare_and_export(std::move(old_config), std::move(new_config), file_label(old_path), file_label(new_path));
 }
 
@@ -77,10 +74,10 @@ CommandAnswer diff_snapshots(const Arguments& args) {
   const Snapshot* new_side = find_snapshot(index, to);
   if (new_side == nullptr) return no_snapshot(to, device);
 
-  PELMORA_TRY(auto old_text, read_snapshot(device, old_side->file));
-  ParsedConfig old_config = parse_and_release(std::move(old_text));
-  PELMORA_TRY(auto new_text, read_snapshot(device, new_side->file));
-  ParsedConfig new_config = parse_and_release(std::move(new_text));
+  PELMORA_TRY(const auto old_text, read_snapshot(device, old_side->file));
+  ParsedConfig old_config = parse_config(old_text);
+  PELMORA_TRY(const auto new_text, read_snapshot(device, new_side->file));
+  ParsedConfig new_config = parse_config(new_text);
 
   return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(device, *old_side),
                             snapshot_label(device, *new_side));

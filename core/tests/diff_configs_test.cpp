@@ -13,7 +13,8 @@
 namespace pelmora {
 namespace {
 
-using Lines = std::vector<std::string>;
+// Views of literals or of texts the test keeps, as a parser's lines view its input.
+using Lines = std::vector<std::string_view>;
 
 // Joined by append: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
 std::string numbered(std::string stem, int number) { return stem.append(std::to_string(number)); }
@@ -24,7 +25,7 @@ ParsedConfig config(std::vector<ConfigSection> sections, ConfigFormat format = C
 
 std::vector<DiffLine> lines_of(LineKind kind, const Lines& texts) {
   std::vector<DiffLine> lines;
-  for (const std::string& text : texts) lines.push_back({kind, text});
+  for (const std::string_view text : texts) lines.push_back({kind, text});
   return lines;
 }
 
@@ -99,8 +100,9 @@ TEST_F(DiffConfigsTest, SectionCases) {
 }
 
 TEST_F(DiffConfigsTest, CountsSumChangedSections) {
-  Lines big_old;
-  for (int k = 0; k < 1001; ++k) big_old.push_back(numbered("vlan ", k));
+  std::vector<std::string> big_texts;
+  for (int k = 0; k < 1001; ++k) big_texts.push_back(numbered("vlan ", k));
+  const Lines big_old(big_texts.begin(), big_texts.end());
   const Lines big_new(big_old.rbegin(), big_old.rend());
   const auto old_config = config(
       {{"s1", {"a", "b", "c"}}, {"s2", {"x"}}, {"big", big_old}, {"gone", {"g1", "g2"}}, {"moved", {"p", "q", "r"}}});
@@ -171,7 +173,7 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
   std::uniform_int_distribution<size_t> length(0, 10);
   auto random_lines = [&] {
     Lines lines(length(rng));
-    for (std::string& line : lines) line = kTexts[pick(rng)];
+    for (std::string_view& line : lines) line = kTexts[pick(rng)];
     return lines;
   };
   for (int round = 0; round < 200; ++round) {
@@ -183,7 +185,7 @@ TEST_F(DiffConfigsTest, EverySectionMatchesItsStandAloneComparison) {
     }
     // One large section on the set road amid the small ones.
     Lines big(1001, "a");
-    for (std::string& line : big) line = kTexts[pick(rng)];
+    for (std::string_view& line : big) line = kTexts[pick(rng)];
     old_sections.push_back({"big", big});
     std::shuffle(big.begin(), big.end(), rng);
     new_sections.push_back({"big", big});

@@ -39,7 +39,7 @@ std::vector<std::string> render(const std::vector<DiffLine>& lines) {
   std::vector<std::string> out;
   for (const DiffLine& line : lines) {
     const char mark = line.kind == LineKind::same ? '=' : line.kind == LineKind::removed ? '-' : '+';
-    out.push_back(mark + line.text);
+    out.push_back(mark + std::string(line.text));
   }
   return out;
 }

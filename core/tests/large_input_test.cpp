@@ -2,8 +2,10 @@
 // comparison take them without recursion, quadratic blow-ups or a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "diffcore/diff_configs.h"
 #include "parse/parse_config.h"
@@ -33,10 +35,11 @@ TEST(LargeInput, JunosHierarchyNestedAMillionLevelsDeep) {
   ASSERT_EQ(config.sections[0].lines.size(), 1u);
   EXPECT_EQ(config.sections[0].lines[0], deep_command(kDepth, "leaf x"));
   EXPECT_EQ(config.sections[1].name, "version");
-  EXPECT_EQ(config.sections[1].lines, std::vector<std::string>{"set version 1"});
+  EXPECT_EQ(config.sections[1].lines, std::vector<std::string_view>{"set version 1"});
 
   // The deep line through the comparison and the JSON writer.
-  const ParsedConfig changed = parse_config(repeated("a {\n", kDepth) + "leaf y;\n");
+  const std::string changed_text = repeated("a {\n", kDepth) + "leaf y;\n";
+  const ParsedConfig changed = parse_config(changed_text);
   const DiffResult result = diff_configs(config, changed, "old", "new");
   ASSERT_EQ(result.sections.size(), 2u);
   EXPECT_EQ(result.sections[0].status, SectionStatus::modified);
@@ -70,7 +73,7 @@ TEST(LargeInput, UnbalancedBracesAMillionTimesOver) {
     EXPECT_EQ(config.format, ConfigFormat::junos_hierarchical) << c.desc;
     ASSERT_EQ(config.sections.size(), 1u) << c.desc;
     EXPECT_EQ(config.sections[0].name, c.section) << c.desc;
-    EXPECT_TRUE(config.sections[0].lines == c.lines) << c.desc;
+    EXPECT_TRUE(std::ranges::equal(config.sections[0].lines, c.lines)) << c.desc;
   }
 }
 

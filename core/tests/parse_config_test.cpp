@@ -35,7 +35,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // The set commands of a brace-form text, in the order they are produced.
 std::vector<std::string> set_commands(std::string_view text) {
   std::vector<std::string> commands;
-  to_set_lines(text, [&commands](std::string&& command) { commands.push_back(std::move(command)); });
+  to_set_lines(text, [&commands](std::string_view command) { commands.emplace_back(command); });
   return commands;
 }
 
@@ -162,7 +162,8 @@ TEST(IndentedSectionsTest, CutsAnIosExportIntoSections) {
 }
 
 TEST(IndentedSectionsTest, LineEndsDoNotChangeSections) {
-  EXPECT_EQ(parse_config(with_crlf(kIosExport)), parse_config(kIosExport));
+  const std::string crlf_text = with_crlf(kIosExport);
+  EXPECT_EQ(parse_config(crlf_text), parse_config(kIosExport));
   std::string without_last_feed(kIosExport);
   without_last_feed.pop_back();
   EXPECT_EQ(parse_config(without_last_feed), parse_config(kIosExport));
@@ -261,15 +262,18 @@ TEST(IndentedSectionsTest, GenericTextIsCutLikeIos) {
   EXPECT_EQ(parsed.format, ConfigFormat::generic);
   EXPECT_EQ(parsed.sections, (Sections{{"system", {"name edge"}}, {"logging host", {"logging host x"}}}));
   // The same text behind an IOS marker gives the same sections.
-  EXPECT_EQ(parse_config("!\n" + generic).sections, parsed.sections);
+  const std::string marked = "!\n" + generic;
+  EXPECT_EQ(parse_config(marked).sections, parsed.sections);
 }
 
 TEST(IndentedSectionsTest, TheWindowDecidesButTheWholeTextIsCut) {
-  const ParsedConfig ios_then_set = parse_config(repeated("!\n", 400) + "set system host-name a\nset x y z\n");
+  const std::string ios_then_set_text = repeated("!\n", 400) + "set system host-name a\nset x y z\n";
+  const ParsedConfig ios_then_set = parse_config(ios_then_set_text);
   EXPECT_EQ(ios_then_set.format, ConfigFormat::cisco_ios);
   EXPECT_EQ(ios_then_set.sections, (Sections{{"set system host-name a", {}}, {"set x y z", {}}}));
 
-  const ParsedConfig blank_then_text = parse_config(repeated("\n", 400) + "interface a\n x\n");
+  const std::string blank_then_text_text = repeated("\n", 400) + "interface a\n x\n";
+  const ParsedConfig blank_then_text = parse_config(blank_then_text_text);
   EXPECT_EQ(blank_then_text.format, ConfigFormat::generic);
   EXPECT_EQ(blank_then_text.sections, (Sections{{"interface a", {"x"}}}));
 }
@@ -299,7 +303,8 @@ TEST(SetLinesTest, GroupsByTheWordsAfterSetOrDelete) {
     const Sections expected = {{c.section, {c.command}}};
     EXPECT_EQ(group_set_lines(c.command), expected) << c.desc;
     // The same line after one set command, which makes the text a set export.
-    const ParsedConfig parsed = parse_config("set lead x y\n" + c.command + "\n");
+    const std::string text = "set lead x y\n" + c.command + "\n";
+    const ParsedConfig parsed = parse_config(text);
     EXPECT_EQ(parsed.format, ConfigFormat::junos_set) << c.desc;
     EXPECT_EQ(parsed.sections, (Sections{{"lead x", {"set lead x y"}}, {c.section, {c.command}}})) << c.desc;
   }
@@ -333,7 +338,8 @@ TEST(SetLinesTest, StoresTrimmedCommandsAndSkipsNoise) {
   const ParsedConfig parsed = parse_config(text);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_set);
   EXPECT_EQ(parsed.sections, expected);
-  EXPECT_EQ(parse_config(with_crlf(text)), parsed);
+  const std::string crlf_text = with_crlf(text);
+  EXPECT_EQ(parse_config(crlf_text), parsed);
 }
 
 TEST(SetLinesTest, SectionsKeepTheOrderOfFirstSight) {
@@ -367,8 +373,10 @@ TEST(HierarchyTest, RewritesBracesAsSetCommands) {
                                        {"system host-name", {"set system host-name edge2"}},
                                        {"system services", {"set system services ssh"}},
                                        {"interfaces ge-0/0/0", {"set interfaces ge-0/0/0 description uplink"}}}));
-  EXPECT_EQ(parsed.sections, group_set_lines(joined(set_commands(kJunosExport))));
-  EXPECT_EQ(parse_config(with_crlf(kJunosExport)), parsed);
+  const std::string set_text = joined(set_commands(kJunosExport));
+  EXPECT_EQ(parsed.sections, group_set_lines(set_text));
+  const std::string crlf_text = with_crlf(kJunosExport);
+  EXPECT_EQ(parse_config(crlf_text), parsed);
 }
 
 TEST(HierarchyTest, HandlesMarksAndMalformedLines) {

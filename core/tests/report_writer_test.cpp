@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -373,9 +374,13 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
 DiffResult result_of_several_pieces() {
   DiffResult result = sample_result();
   SectionDiff big{"interface \"Big\" & <more>", SectionStatus::modified, {}, 0, 0, false};
+  // The result owns the texts its lines view.
+  const auto store = std::make_shared<LineStore>();
+  result.line_stores.push_back(store);
   for (int i = 0; i < 30000; ++i) {
     const LineKind kind = i % 3 == 0 ? LineKind::added : i % 3 == 1 ? LineKind::removed : LineKind::same;
-    big.lines.push_back({kind, " description \"line " + std::to_string(i) + "\" <a&b> \t" + std::string(40, 'x')});
+    const std::string text = " description \"line " + std::to_string(i) + "\" <a&b> \t" + std::string(40, 'x');
+    big.lines.push_back({kind, store->keep(text)});
     if (kind == LineKind::added) ++big.added;
     if (kind == LineKind::removed) ++big.removed;
   }

@@ -39,9 +39,15 @@ const std::string kL2Disabled = "Port security / DHCP snooping protection was di
 const std::string kEncryptionOff = "Password encryption was turned off \u2014 secrets will be stored in plain text.";
 const std::string kEncryptionRemoved = "`service password-encryption` was removed.";
 
-DiffLine added(std::string text) { return {LineKind::added, std::move(text)}; }
-DiffLine removed(std::string text) { return {LineKind::removed, std::move(text)}; }
-DiffLine same(std::string text) { return {LineKind::same, std::move(text)}; }
+// Lines view their texts; the texts built here are kept for the whole run.
+std::string_view kept(std::string_view text) {
+  static LineStore store;
+  return store.keep(text);
+}
+
+DiffLine added(std::string_view text) { return {LineKind::added, kept(text)}; }
+DiffLine removed(std::string_view text) { return {LineKind::removed, kept(text)}; }
+DiffLine same(std::string_view text) { return {LineKind::same, kept(text)}; }
 
 enum class Reordered { no, yes };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diffcore/diff_lines.h"
@@ -13,28 +14,37 @@
 
 namespace pelmora {
 
+// The texts may be strings or views; the lines given back view the caller's
+// texts, which must outlive them.
 class SectionLineComparer {
  public:
-  std::vector<DiffLine> diff(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines) {
+  template <typename Texts>
+  std::vector<DiffLine> diff(const Texts& old_lines, const Texts& new_lines) {
     intern(old_lines, new_lines);
     std::vector<DiffLine> out;
-    diff_lines({old_lines, old_ids_}, {new_lines, new_ids_}, interner_.size(), scratch_, out);
+    diff_lines({old_views_, old_ids_}, {new_views_, new_ids_}, interner_.size(), scratch_, out);
     return out;
   }
 
-  bool reordered(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines) {
+  template <typename Texts>
+  bool reordered(const Texts& old_lines, const Texts& new_lines) {
     intern(old_lines, new_lines);
     return is_reordered(old_ids_, new_ids_, interner_.size(), scratch_);
   }
 
  private:
-  void intern(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines) {
-    interner_.reset(old_lines.size() + new_lines.size());
-    interner_.intern_all(old_lines, old_ids_);
-    interner_.intern_all(new_lines, new_ids_);
+  template <typename Texts>
+  void intern(const Texts& old_lines, const Texts& new_lines) {
+    old_views_.assign(old_lines.begin(), old_lines.end());
+    new_views_.assign(new_lines.begin(), new_lines.end());
+    interner_.reset(old_views_.size() + new_views_.size());
+    interner_.intern_all(old_views_, old_ids_);
+    interner_.intern_all(new_views_, new_ids_);
   }
 
   TextInterner interner_;
+  std::vector<std::string_view> old_views_;
+  std::vector<std::string_view> new_views_;
   std::vector<uint32_t> old_ids_;
   std::vector<uint32_t> new_ids_;
   LineDiffScratch scratch_;

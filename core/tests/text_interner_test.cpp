@@ -19,8 +19,8 @@ TEST(TextInterner, EqualBytesShareAnIdInOrderOfFirstSight) {
 
 TEST(TextInterner, InternAllReplacesTheIdsPositionForPosition) {
   // The interner keeps views of the texts, so they outlive it.
-  const std::vector<std::string> first = {"x", "y", "x"};
-  const std::vector<std::string> second = {"y", "z"};
+  const std::vector<std::string_view> first = {"x", "y", "x"};
+  const std::vector<std::string_view> second = {"y", "z"};
   TextInterner interner;
   std::vector<uint32_t> ids = {7, 7, 7, 7, 7};
   interner.intern_all(first, ids);

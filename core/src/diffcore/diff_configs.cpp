@@ -43,13 +43,11 @@ std::vector<SectionPair> pair_sections_by_name(std::span<ConfigSection> old_sect
   return pairs;
 }
 
-// The configurations are the comparison's own, so the line texts of added,
-// removed and identical sections, nearly every line of two exports, move into
-// the result instead of being copied.
-std::vector<DiffLine> lines_of_kind(std::vector<std::string>& texts, LineKind kind) {
+// The result views the same texts the configurations view; no text is copied.
+std::vector<DiffLine> lines_of_kind(const std::vector<std::string_view>& texts, LineKind kind) {
   std::vector<DiffLine> lines;
   lines.reserve(texts.size());
-  for (std::string& text : texts) lines.push_back(DiffLine{kind, std::move(text)});
+  for (const std::string_view text : texts) lines.push_back(DiffLine{kind, text});
   return lines;
 }
 
@@ -80,7 +78,7 @@ class SectionComparer {
   }
 
  private:
-  void compare_lines(const std::vector<std::string>& old_lines, std::vector<std::string>& new_lines,
+  void compare_lines(const std::vector<std::string_view>& old_lines, const std::vector<std::string_view>& new_lines,
                      SectionDiff& section) {
     // Most sections of two exports of one device are identical; those need
     // no hashing at all.
@@ -129,6 +127,9 @@ DiffResult diff_configs(ParsedConfig old_config, ParsedConfig new_config, std::s
                         std::string_view new_label) {
   DiffResult result;
   result.format = new_config.format;
+  for (auto* store : {&old_config.own_lines, &new_config.own_lines}) {
+    if (*store != nullptr) result.line_stores.push_back(std::move(*store));
+  }
   {
     const auto pairs = pair_sections_by_name(old_config.sections, new_config.sections);
     SectionComparer comparer;

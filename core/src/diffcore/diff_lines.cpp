@@ -12,12 +12,7 @@ constexpr uint64_t kSubsequenceCellLimit = 1'000'000;
 constexpr uint8_t kInOld = 1;
 constexpr uint8_t kInNew = 2;
 
-// Builds the line in place: one allocation for its text, no moves.
-void emit(std::vector<DiffLine>& out, LineKind kind, std::string_view text) {
-  DiffLine& line = out.emplace_back();
-  line.kind = kind;
-  line.text.assign(text);
-}
+void emit(std::vector<DiffLine>& out, LineKind kind, std::string_view text) { out.push_back(DiffLine{kind, text}); }
 
 void mark(std::span<const uint32_t> old_ids, std::span<const uint32_t> new_ids, size_t id_count,
           std::vector<uint8_t>& presence) {

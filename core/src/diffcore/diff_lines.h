@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "diffcore/diff_types.h"
@@ -16,7 +16,7 @@ namespace pelmora {
 // One side of a section: its line texts and the interned id of each line,
 // position for position. Equal ids mean equal texts.
 struct InternedLines {
-  std::span<const std::string> texts;
+  std::span<const std::string_view> texts;
   std::span<const uint32_t> ids;
 };
 

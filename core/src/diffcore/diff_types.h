@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,10 @@ enum class SectionStatus : uint8_t { added, removed, modified, unchanged };
 std::string_view line_kind_word(LineKind kind);              // "same", "added", "removed"
 std::string_view section_status_word(SectionStatus status);  // "added", "removed", "modified", "unchanged"
 
+// The text is a view into the compared texts or into a store the result owns.
 struct DiffLine {
   LineKind kind = LineKind::same;
-  std::string text;
+  std::string_view text;
 
   bool operator==(const DiffLine&) const = default;
 };
@@ -55,8 +57,15 @@ struct DiffResult {
   std::vector<Finding> findings;
   Counts counts;
   int64_t compared_at = 0;
+  // The stores of the configurations' rebuilt lines, which some texts above view.
+  std::vector<std::shared_ptr<const LineStore>> line_stores;
 
-  bool operator==(const DiffResult&) const = default;
+  // Compares the records; where the line texts live does not matter.
+  bool operator==(const DiffResult& other) const {
+    return old_label == other.old_label && new_label == other.new_label && format == other.format &&
+           sections == other.sections && findings == other.findings && counts == other.counts &&
+           compared_at == other.compared_at;
+  }
 };
 
 }  // namespace pelmora

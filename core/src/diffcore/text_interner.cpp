@@ -39,10 +39,10 @@ uint32_t TextInterner::intern(std::string_view text) {
   }
 }
 
-void TextInterner::intern_all(std::span<const std::string> texts, std::vector<uint32_t>& ids) {
+void TextInterner::intern_all(std::span<const std::string_view> texts, std::vector<uint32_t>& ids) {
   ids.clear();
   ids.reserve(texts.size());
-  for (const std::string& text : texts) ids.push_back(intern(text));
+  for (const std::string_view text : texts) ids.push_back(intern(text));
 }
 
 void TextInterner::rehash(size_t slot_count) {

@@ -26,7 +26,7 @@ class TextInterner {
   uint32_t intern(std::string_view text);
 
   // Replaces `ids` with the id of each of `texts`, position for position.
-  void intern_all(std::span<const std::string> texts, std::vector<uint32_t>& ids);
+  void intern_all(std::span<const std::string_view> texts, std::vector<uint32_t>& ids);
 
   // The number of distinct texts seen; every id is below it.
   size_t size() const { return texts_.size(); }

@@ -14,6 +14,7 @@ namespace pelmora {
 
 // Rewrites a brace-form text as set commands, handing each to `emit` in order
 // as it is produced, so the parser groups them without collecting them first.
+// The command is a view that is valid only during the call.
 // The open path is kept as the command prefix it produces ("set" and the
 // entries joined by spaces) plus where each entry begins, so deep nesting
 // costs memory in proportion to the path, never to its square, and nothing
@@ -23,6 +24,7 @@ void to_set_lines(std::string_view text, Emit&& emit) {
   constexpr std::string_view kInactiveMark = "inactive: ";
   std::string prefix = "set";
   std::vector<std::size_t> entry_starts;  // prefix length before each open entry
+  std::string command;                    // reused from one command to the next
   LineReader reader(text);
   std::string_view line;
   while (reader.next(line)) {
@@ -45,12 +47,10 @@ void to_set_lines(std::string_view text, Emit&& emit) {
       prefix += ' ';
       prefix += body;
     } else if (last == ';') {
-      std::string command;
-      command.reserve(prefix.size() + 1 + body.size());
-      command += prefix;
+      command.assign(prefix);
       command += ' ';
       command += body;
-      emit(std::move(command));
+      emit(std::string_view(command));
     }
   }
 }

@@ -60,7 +60,7 @@ class BlockMerger {
       std::array<std::string_view, 2> words;
       if (leading_words(header_, words) == 2 && is_statement_keyword(words[0])) {
         const std::string_view name = two_word_name(words[0], words[1], scratch_);
-        push_line(sections_, index_, name, std::string(header_));
+        push_line(sections_, index_, name, header_);
       } else {
         push_line(sections_, index_, header_);
       }
@@ -76,7 +76,7 @@ class BlockMerger {
   bool has_block_ = false;
   // The lines of the open block's section once it has a child. No section is
   // added while a block has children, so the pointer stays valid.
-  std::vector<std::string>* children_ = nullptr;
+  std::vector<std::string_view>* children_ = nullptr;
 };
 
 }  // namespace

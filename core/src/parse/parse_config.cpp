@@ -20,8 +20,9 @@ ParsedConfig parse_config(std::string_view text) {
     case ConfigFormat::junos_hierarchical: {
       // The commands are grouped as a set text's lines would be.
       SetLineGrouper grouper;
-      to_set_lines(text, [&grouper](std::string&& command) { grouper.add(std::move(command)); });
+      to_set_lines(text, [&grouper](std::string_view command) { grouper.add_transient(command); });
       parsed.sections = std::move(grouper).take();
+      parsed.own_lines = std::move(grouper).take_store();
       break;
     }
     case ConfigFormat::cisco_ios:

@@ -51,9 +51,9 @@ std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index,
 }
 
 std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name,
-                      std::string line) {
+                      std::string_view line) {
   const std::size_t position = push_line(sections, index, name);
-  sections[position].lines.push_back(std::move(line));
+  sections[position].lines.push_back(line);
   return position;
 }
 

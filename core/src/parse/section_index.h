@@ -47,6 +47,6 @@ std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index,
 
 // The same, then `line` is appended to the lines of that section.
 std::size_t push_line(std::vector<ConfigSection>& sections, SectionIndex& index, std::string_view name,
-                      std::string line);
+                      std::string_view line);
 
 }  // namespace pelmora

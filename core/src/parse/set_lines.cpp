@@ -9,11 +9,11 @@
 
 namespace pelmora {
 
-void SetLineGrouper::add(std::string_view line) { add_trimmed(trim(line), nullptr); }
+void SetLineGrouper::add(std::string_view line) { add_trimmed(trim(line), false); }
 
-void SetLineGrouper::add(std::string&& line) { add_trimmed(trim(line), &line); }
+void SetLineGrouper::add_transient(std::string_view line) { add_trimmed(trim(line), true); }
 
-void SetLineGrouper::add_trimmed(std::string_view trimmed, std::string* owner) {
+void SetLineGrouper::add_trimmed(std::string_view trimmed, bool transient) {
   if (trimmed.empty() || is_comment_line(trimmed) || is_volatile(trimmed)) return;
   // Four slots tell "exactly three words" apart from "more than three".
   std::array<std::string_view, 4> words;
@@ -22,11 +22,12 @@ void SetLineGrouper::add_trimmed(std::string_view trimmed, std::string* owner) {
   if (count >= 3 && (words[0] == "set" || words[0] == "delete")) {
     name = count == 3 ? words[1] : two_word_name(words[1], words[2], scratch_);
   }
-  std::vector<std::string>& lines = sections_[section_for(name)].lines;
-  if (owner != nullptr && trimmed.size() == owner->size()) {
-    lines.push_back(std::move(*owner));
+  std::vector<std::string_view>& lines = sections_[section_for(name)].lines;
+  if (transient) {
+    if (store_ == nullptr) store_ = std::make_shared<LineStore>();
+    lines.push_back(store_->keep(trimmed));
   } else {
-    lines.emplace_back(trimmed);
+    lines.push_back(trimmed);
   }
 }
 

@@ -64,7 +64,7 @@ void JsonWriter::make_line_parts() {
     JsonWriter part(head, layout_);
     part.depth_ = depth_;
     part.element();
-    diff_line_to_json(DiffLine{kind, std::string()}, part);
+    diff_line_to_json(DiffLine{kind, std::string_view()}, part);
     const std::size_t text = head.rfind("\"\"");
     line_parts_.tail = head.substr(text + 2);
     head.resize(text);
@@ -181,7 +181,7 @@ void write_result(const DiffResult& result, JsonWriter& json) {
 // while reserving too little copies the whole buffer once more.
 std::size_t estimated_size(const DiffResult& result, JsonLayout layout) {
   const bool pretty = layout == JsonLayout::pretty;
-  const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
+  const auto text_room = [](std::string_view text) { return text.size() + text.size() / 4; };
   std::size_t size = 512 + text_room(result.old_label) + text_room(result.new_label);
   for (const SectionDiff& section : result.sections) {
     size += (pretty ? 224 : 96) + text_room(section.name) + section.lines.size() * (pretty ? 80 : 32);

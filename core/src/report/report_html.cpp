@@ -204,7 +204,7 @@ void append_section_item(const SectionDiff& section, std::string& out, TextSpill
 // The fixed page plus every escaped text, a quarter more for entities, and
 // the markup around each finding and line; too much costs only address space.
 std::size_t estimated_size(const DiffResult& result) {
-  const auto text_room = [](const std::string& text) { return text.size() + text.size() / 4; };
+  const auto text_room = [](std::string_view text) { return text.size() + text.size() / 4; };
   std::size_t size = 6144 + text_room(result.old_label) + text_room(result.new_label);
   for (const Finding& finding : result.findings) {
     size += 192 + text_room(finding.message) + text_room(finding.section);
