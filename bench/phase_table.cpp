@@ -56,8 +56,9 @@ bool failed(bool ok, const char* what) {
   return !ok;
 }
 
-// One quick diff as the command runs it, with the files' texts released once
-// parsed and the configurations handed over to the comparison. The risk rules
+// One quick diff as the command runs it, with the files' texts kept until the
+// answer is built (the lines view them) and the configurations handed over to
+// the comparison. The risk rules
 // run inside the comparison; they are timed again alone on the result and
 // that time is taken out of the comparison's.
 bool run_phases(const std::string& folder, Milliseconds& ms) {
@@ -69,9 +70,7 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   ms[kRead] = watch.lap();
 
   ParsedConfig old_config = parse_config(*old_text);
-  std::string().swap(*old_text);
   ParsedConfig new_config = parse_config(*new_text);
-  std::string().swap(*new_text);
   ms[kParse] = watch.lap();
 
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), "old.cfg", "new.cfg");

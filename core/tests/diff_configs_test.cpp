@@ -20,7 +20,10 @@ using Lines = std::vector<std::string_view>;
 std::string numbered(std::string stem, int number) { return stem.append(std::to_string(number)); }
 
 ParsedConfig config(std::vector<ConfigSection> sections, ConfigFormat format = ConfigFormat::cisco_ios) {
-  return ParsedConfig{std::move(sections), format};
+  ParsedConfig parsed;
+  parsed.sections = std::move(sections);
+  parsed.format = format;
+  return parsed;
 }
 
 std::vector<DiffLine> lines_of(LineKind kind, const Lines& texts) {
@@ -133,7 +136,7 @@ TEST_F(DiffConfigsTest, IdenticalConfigsAreUnchanged) {
 TEST_F(DiffConfigsTest, EmptyConfigsStillCarryFormatAndTime) {
   const DiffResult result =
       diff_configs(config({}, ConfigFormat::cisco_ios), config({}, ConfigFormat::junos_set), "old", "new");
-  EXPECT_EQ(result, (DiffResult{"old", "new", ConfigFormat::junos_set, {}, {}, Counts{}, 1'700'000'000}));
+  EXPECT_EQ(result, (DiffResult{"old", "new", ConfigFormat::junos_set, {}, {}, Counts{}, 1'700'000'000, {}}));
 }
 
 TEST_F(DiffConfigsTest, FormatIsTheNewerOnesAndNamesStillMatch) {
