@@ -42,8 +42,8 @@ const ConfigSection* find_section(const ParsedConfig& config, const std::string&
   return nullptr;
 }
 
-std::vector<std::string> texts_except(const SectionDiff& section, LineKind left_out) {
-  std::vector<std::string> texts;
+std::vector<std::string_view> texts_except(const SectionDiff& section, LineKind left_out) {
+  std::vector<std::string_view> texts;
   for (const auto& line : section.lines) {
     if (line.kind != left_out) texts.push_back(line.text);
   }
