@@ -38,7 +38,7 @@ class DataHome {
 
 std::vector<pelmora::Snapshot> snapshots(int count) {
   std::vector<pelmora::Snapshot> entries;
-  entries.reserve(count);
+  entries.reserve(static_cast<std::size_t>(count));
   for (int i = 1; i <= count; ++i) {
     entries.push_back({static_cast<uint64_t>(i), 1'700'000'000 + i, "change " + std::to_string(i),
                        pelmora::snapshot_file_name(static_cast<uint64_t>(i))});

@@ -175,11 +175,11 @@ int print_phase_table(int rounds) {
   for (int round = 0; round < rounds && ok; ++round) {
     Milliseconds ms{};
     ok = run_round_in_child(program, folder, ms);
-    for (int phase = 0; phase < kPhaseCount; ++phase) samples[phase].push_back(ms[phase]);
+    for (std::size_t phase = 0; phase < kPhaseCount; ++phase) samples[phase].push_back(ms[phase]);
   }
   if (!ok) return 1;
   std::printf("quick diff of the IOS pair by phase, median of %d fresh processes\n", rounds);
-  for (int phase = 0; phase < kPhaseCount; ++phase)
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase)
     std::printf("  %-24s %8.1f ms\n", kPhaseNames[phase], median(samples[phase]));
   std::fflush(stdout);
   return 0;

@@ -245,13 +245,14 @@ Lines random_lines(std::mt19937& rng, size_t alphabet, size_t max_length) {
 TEST(DiffLines, MatchesThePlainRulesOnRandomSmallSections) {
   std::mt19937 rng(20240611);
   for (int round = 0; round < 10000; ++round) {
-    const size_t alphabet = 2 + round % 3;
+    const size_t alphabet = static_cast<size_t>(2 + round % 3);
     const Lines old_lines = random_lines(rng, alphabet, 12);
     Lines new_lines = random_lines(rng, alphabet, 12);
     // Every fourth case shares a prefix with the older side, so the prefix
     // shortcut meets every kind of tie right after it.
     if (round % 4 == 0)
-      new_lines.insert(new_lines.begin(), old_lines.begin(), old_lines.begin() + old_lines.size() / 2);
+      new_lines.insert(new_lines.begin(), old_lines.begin(),
+                       old_lines.begin() + static_cast<std::ptrdiff_t>(old_lines.size() / 2));
     // The streamed inputs are only formatted when an assertion fails.
     ASSERT_EQ(diff_lines(old_lines, new_lines), reference_diff(old_lines, new_lines))
         << "old " << ::testing::PrintToString(old_lines) << " new " << ::testing::PrintToString(new_lines);

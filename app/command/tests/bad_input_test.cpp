@@ -22,6 +22,7 @@
 #include "dispatch_command.h"
 #include "file_bytes.h"
 #include "repeated_text.h"
+#include "sanitizer.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/clock.h"
@@ -351,17 +352,7 @@ TEST_F(BadInput, FilesThatAreNotRegularAreRefusedAtOnce) {
   expect_error("diff_snapshots", R"({"device":"zero","from":1,"to":1})", "not a regular file");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using testing_support::kUnderAddressSanitizer;
 
 // A file larger than the memory the process may have: an answer, not an abort.
 TEST_F(BadInput, FileLargerThanMemoryIsAFailedRead) {

@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "file_bytes.h"
+#include "sanitizer.h"
 #include "temp_folder.h"
 
 namespace pelmora {
@@ -25,18 +26,6 @@ using testing_support::write_bytes;
 
 constexpr const char* kDispatch = PELMORA_DISPATCH_PATH;
 const fs::path kFixtures = PELMORA_FIXTURES_DIR;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 std::string fixture(std::string_view name) { return (kFixtures / name).string(); }
 
@@ -212,7 +201,7 @@ TEST_F(Dispatch, ComparisonsInOneSecondShareOneRunFolder) {
   const json second =
       answer("quick_diff", quick_diff_args(fixture("generic_old.txt"), fixture("generic_new.txt")), frozen);
   ASSERT_FALSE(first.is_null() || second.is_null());
-  if (kAddressSanitizer && first["result"]["compared_at"] != 1714564800) {
+  if (testing_support::kUnderAddressSanitizer && first["result"]["compared_at"] != 1714564800) {
     GTEST_SKIP() << "faketime does not take effect under AddressSanitizer";
   }
   EXPECT_EQ(first["result"]["compared_at"], 1714564800);
@@ -229,7 +218,7 @@ TEST_F(Dispatch, ClockBefore1970WritesDiff0) {
   const json output = answer("quick_diff", quick_diff_args(fixture("generic_old.txt"), fixture("generic_new.txt")),
                              {"faketime", "1969-12-31 23:00:00"});
   ASSERT_FALSE(output.is_null());
-  if (kAddressSanitizer && output["result"]["compared_at"] != 0) {
+  if (testing_support::kUnderAddressSanitizer && output["result"]["compared_at"] != 0) {
     GTEST_SKIP() << "faketime does not take effect under AddressSanitizer";
   }
   EXPECT_EQ(output["result"]["compared_at"], 0);

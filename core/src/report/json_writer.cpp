@@ -1,6 +1,7 @@
 #include "report/json_writer.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "parse/config.h"
@@ -15,7 +16,7 @@ namespace {
 // backslash are escaped; the solidus, U+007F and UTF-8 bytes pass through.
 constexpr std::array<char, 256> make_escape_table() {
   std::array<char, 256> table{};
-  for (int byte = 0; byte < 0x20; ++byte) table[byte] = 'u';
+  for (std::size_t byte = 0; byte < 0x20; ++byte) table[byte] = 'u';
   table['\b'] = 'b';
   table['\t'] = 't';
   table['\n'] = 'n';
