@@ -25,6 +25,7 @@ import {
   settle,
   untilIdle,
   writeConfig,
+  writeFixture,
 } from './page-harness.mjs';
 
 const INK = 'rgb(46, 42, 36)';
@@ -39,9 +40,9 @@ describe('quick diff', () => {
 
   before(async () => {
     app = await openPelmora();
-    beforeCfg = writeConfig(app, 'before.cfg', readFileSync(path.join(fixturesDir, 'before.cfg')));
+    beforeCfg = writeFixture(app, 'before.cfg');
     // The file name becomes the label: markup in it must show as text.
-    afterCfg = writeConfig(app, 'after<b>.cfg', readFileSync(path.join(fixturesDir, 'after.cfg')));
+    afterCfg = writeFixture(app, 'after.cfg', 'after<b>.cfg');
   });
   after(() => closePelmora(app));
 

@@ -2,8 +2,6 @@
 // the snapshot list with its pre-selection, and comparing two ticked snapshots.
 // The tests of this file build on each other's library, in order.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
@@ -11,7 +9,6 @@ import {
   clearRecords,
   clickCss,
   closePelmora,
-  fixturesDir,
   library,
   openPelmora,
   prompt,
@@ -21,7 +18,7 @@ import {
   screenshot,
   settle,
   untilIdle,
-  writeConfig,
+  writeFixture,
 } from './page-harness.mjs';
 
 const ENTER = '\uE007';
@@ -34,8 +31,8 @@ describe('device library', () => {
 
   before(async () => {
     app = await openPelmora();
-    beforeCfg = writeConfig(app, 'before.cfg', readFileSync(path.join(fixturesDir, 'before.cfg')));
-    afterCfg = writeConfig(app, 'after.cfg', readFileSync(path.join(fixturesDir, 'after.cfg')));
+    beforeCfg = writeFixture(app, 'before.cfg');
+    afterCfg = writeFixture(app, 'after.cfg');
   });
   after(() => closePelmora(app));
 

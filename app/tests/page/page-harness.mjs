@@ -4,7 +4,7 @@
 // The native file dialog and message box cannot be driven, so `instrument`
 // stands in a queue of chosen paths for the file dialog and a recorder for
 // alert and the opener; the commands reach the real program.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -142,6 +142,11 @@ export function writeConfig(app, name, text) {
   const file = path.join(app.configDir, name);
   writeFileSync(file, text);
   return file;
+}
+
+// One of the fixture exports, copied into the test's own folder as `name`.
+export function writeFixture(app, fixture, name = fixture) {
+  return writeConfig(app, name, readFileSync(path.join(fixturesDir, fixture)));
 }
 
 // A Cisco export with one interface section per description: changing the

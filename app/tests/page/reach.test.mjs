@@ -2,8 +2,6 @@
 // view, the keyboard path through the whole page, device rows chosen with
 // Tab and Enter or Space, and a snapshot heading that wraps only when it must.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
@@ -11,7 +9,6 @@ import {
   callsOf,
   clearRecords,
   closePelmora,
-  fixturesDir,
   focused,
   library,
   openPelmora,
@@ -19,7 +16,7 @@ import {
   screenshot,
   settle,
   untilIdle,
-  writeConfig,
+  writeFixture,
 } from './page-harness.mjs';
 
 const ACCENT = 'rgb(196, 96, 47)';
@@ -32,8 +29,8 @@ describe('every control within reach', () => {
 
   before(async () => {
     app = await openPelmora();
-    beforeCfg = writeConfig(app, 'before.cfg', readFileSync(path.join(fixturesDir, 'before.cfg')));
-    afterCfg = writeConfig(app, 'after.cfg', readFileSync(path.join(fixturesDir, 'after.cfg')));
+    beforeCfg = writeFixture(app, 'before.cfg');
+    afterCfg = writeFixture(app, 'after.cfg');
     const names = ['core-sw1', 'edge-2', ...Array.from({ length: 10 }, (_, i) => `distribution-block-${i}-long-name`)];
     for (const name of names) assert.equal((await app.bridge('add_device', { name })).ok, true);
     for (let i = 0; i < 6; i++) {

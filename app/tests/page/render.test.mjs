@@ -1,8 +1,6 @@
 // Drawing answers that real configurations rarely give: crafted comparison
 // answers handed to renderResult, and the one-column layout of a narrow view.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
@@ -10,12 +8,11 @@ import {
   elementScreenshot,
   expectedFindings,
   expectedSections,
-  fixturesDir,
   openPelmora,
   recorded,
   resultView,
   screenshot,
-  writeConfig,
+  writeFixture,
 } from './page-harness.mjs';
 
 const HIGH = 'rgb(179, 64, 31)';
@@ -214,8 +211,8 @@ describe('drawing answers', () => {
     // The window cannot be made narrower than 960px, so the page is shown in a
     // frame of 880px inside itself; the frame borrows the window's bridge, which
     // the program installs in the top frame only.
-    const beforeCfg = writeConfig(app, 'before.cfg', readFileSync(path.join(fixturesDir, 'before.cfg')));
-    const afterCfg = writeConfig(app, 'after.cfg', readFileSync(path.join(fixturesDir, 'after.cfg')));
+    const beforeCfg = writeFixture(app, 'before.cfg');
+    const afterCfg = writeFixture(app, 'after.cfg');
     const failure = await app.executeAsync(
       `const [oldFile, newFile, done] = arguments;
       const frame = document.createElement('iframe');
