@@ -285,10 +285,6 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, E
   return write_whole(path, whole_text(data), existing, Durability::on_disk);
 }
 
-Result<void> replace_file(const std::string& path, std::string_view data) {
-  return write_whole(path, whole_text(data), ExistingFile::replace, Durability::whole_only);
-}
-
 Result<void> replace_file_in_pieces(const std::string& path, const ContentProducer& produce) {
   return write_whole(path, produce, ExistingFile::replace, Durability::whole_only);
 }

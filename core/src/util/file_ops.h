@@ -50,21 +50,19 @@ enum class ExistingFile {
 Result<void> write_file_atomic(const std::string& path, std::string_view data,
                                ExistingFile existing = ExistingFile::replace);
 
-// Replaces the file whole as write_file_atomic does, but flushes neither the
-// file nor its folder: for files that every run makes again. A killed writer
-// still leaves the earlier file or the whole new one, never a torn one; only
-// a crash of the whole system may leave the new file short.
-Result<void> replace_file(const std::string& path, std::string_view data);
-
 // Writes one piece of a file's content at the end of what is written so far.
 using PieceWriter = std::function<Result<void>(std::string_view piece)>;
 // Produces a file's content by handing each piece to the writer in turn, and
 // returns the first failed write (or its own failure) without writing more.
 using ContentProducer = std::function<Result<void>(const PieceWriter& write)>;
 
-// Replaces the file whole as replace_file does, with the content handed over
-// in pieces as it is made, so a long file need never be held whole. The file
-// takes its name only after the last piece; a failure leaves the old file.
+// Replaces the file whole as write_file_atomic does, with the content handed
+// over in pieces as it is made, so a long file need never be held whole. The
+// file takes its name only after the last piece; a failure leaves the old
+// file. Neither the file nor its folder is flushed: this is for files that
+// every run makes again. A killed writer still leaves the earlier file or the
+// whole new one, never a torn one; only a crash of the whole system may leave
+// the new file short.
 Result<void> replace_file_in_pieces(const std::string& path, const ContentProducer& produce);
 
 // Creates the folder and every missing parent; existing folders are fine.
@@ -78,7 +76,7 @@ struct DirectoryEntry {
 // Lists a folder's entries, "." and ".." left out, in no particular order.
 Result<std::vector<DirectoryEntry>> list_directory(const std::string& path);
 
-// Removes the temporary files that write_file_atomic and replace_file left
+// Removes the temporary files that write_file_atomic and replace_file_in_pieces left
 // in `folder` when their writer was killed at the moment between naming the
 // new file and renaming it. Files of a writer still running are kept.
 Result<void> remove_orphaned_temporary_files(const std::string& folder);
