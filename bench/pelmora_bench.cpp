@@ -14,6 +14,7 @@
 #include "report/report_writer.h"
 #include "temp_folder.h"
 #include "util/allocator_tuning.h"
+#include "util/folders.h"
 
 namespace {
 
@@ -66,8 +67,11 @@ void BM_WriteReport(benchmark::State& state) {
   const auto result =
       pelmora::diff_configs(pelmora::parse_config(pair.old_text), pelmora::parse_config(pair.new_text), "old", "new");
   const pelmora::testing_support::TempFolder folder;
+  auto run = pelmora::open_or_create_folder(folder / "run");
+  if (!run) state.SkipWithError(run.error().message.c_str());
   for (auto _ : state) {
-    auto written = pelmora::write_report(folder / "run", result);
+    if (!run) break;
+    auto written = pelmora::write_report(*run, run->fd, result);
     if (!written) state.SkipWithError(written.error().message.c_str());
   }
 }

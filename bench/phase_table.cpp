@@ -24,6 +24,7 @@
 #include "report_export.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
+#include "util/folders.h"
 
 namespace pelmora::bench {
 namespace {
@@ -82,19 +83,18 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   ms[kCompare] = std::max(0.0, compare_and_risks - ms[kRisks]);
   if (failed(findings == result.findings, "the risk rules")) return false;
 
-  const std::string run_folder = folder + "/reports/diff-" + std::to_string(result.compared_at);
-  if (failed(bool(create_directories(run_folder)), "creating the run folder")) return false;
-  if (failed(bool(write_report_file(run_folder + "/diff.json", result, ReportFile::diff_json)), "writing diff.json"))
-    return false;
-  ms[kJson] = watch.lap();
-  if (failed(bool(write_report_file(run_folder + "/changes.csv", result, ReportFile::changes_csv)),
-             "writing changes.csv"))
-    return false;
-  ms[kCsv] = watch.lap();
-  if (failed(bool(write_report_file(run_folder + "/report.html", result, ReportFile::report_html)),
-             "writing report.html"))
-    return false;
-  ms[kHtml] = watch.lap();
+  // The run folder and the report files as the export makes them.
+  auto run_folder = open_or_create_folder(folder + "/reports/diff-" + std::to_string(result.compared_at));
+  if (failed(bool(run_folder), "creating the run folder")) return false;
+  const Phase file_phases[] = {kJson, kCsv, kHtml};
+  const ReportFile files[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    if (failed(bool(write_report_file(run_folder->fd, run_folder->fd, result, files[i])), "writing a report file"))
+      return false;
+    ms[file_phases[i]] = watch.lap();
+  }
+  flush_folder(run_folder->fd);
+  ms[kHtml] += watch.lap();
 
   for (SectionDiff& section : result.sections) {
     if (section.status == SectionStatus::unchanged) section.lines.clear();

@@ -1,12 +1,14 @@
 // Guards over the core's test seams: whatever way a test ends, even through a
-// failed assertion that returns early, the real clock and fault-free file
-// operations come back for the next test.
+// failed assertion that returns early, the real clock, fault-free file
+// operations and the program's own ways of writing and waiting come back for
+// the next test.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "util/clock.h"
 #include "util/file_ops.h"
@@ -42,6 +44,27 @@ class FailingFileCall {
 
   // The file operations counted since the guard started.
   std::size_t calls_made() const { return file_ops_testing::calls_made(); }
+  // Those operations in their order.
+  const std::vector<FileCall>& calls_logged() const { return file_ops_testing::calls_logged(); }
+};
+
+// Temporary files are named ones for the life of the guard, as on file
+// systems without unnamed files.
+class NamedTemporaryFiles {
+ public:
+  NamedTemporaryFiles() { file_ops_testing::use_named_temporary_files(true); }
+  NamedTemporaryFiles(const NamedTemporaryFiles&) = delete;
+  NamedTemporaryFiles& operator=(const NamedTemporaryFiles&) = delete;
+  ~NamedTemporaryFiles() { file_ops_testing::use_named_temporary_files(false); }
+};
+
+// A lock held elsewhere is waited for `wait` for the life of the guard.
+class LockWait {
+ public:
+  explicit LockWait(std::chrono::milliseconds wait) { file_ops_testing::set_lock_wait(wait); }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+  ~LockWait() { file_ops_testing::set_lock_wait(std::chrono::milliseconds(-1)); }
 };
 
 }  // namespace pelmora::testing_support

@@ -17,12 +17,12 @@ struct DiffOutput {
   std::string csv;
 };
 
-// The run folder of a result: <data folder>/reports/diff-<compared_at>.
-Result<std::string> run_folder_of(const DiffResult& result);
-
 // Writes report.html, changes.csv and diff.json of the complete result into
-// its run folder (replacing the files of an earlier comparison of the same
-// second), then trims the result for the answer. On failure the result is dropped.
+// its run folder <data folder>/reports/diff-<compared_at> (replacing the files
+// of an earlier comparison of the same second), then trims the result for the
+// answer. The data folder and its reports folder may be links; a link at the
+// run folder fails the export with the system's error. On failure the result
+// is dropped.
 Result<DiffOutput> export_reports(DiffResult result);
 
 // The compact JSON of the answer: {"result":{...},"report":"...","csv":"..."}.

@@ -24,6 +24,7 @@
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 namespace {
@@ -91,7 +92,8 @@ TEST_F(DeviceLibraryTest, FirstUseCreatesTheFoldersAndAnEmptyIndex) {
   ASSERT_TRUE(create_device("core 1"));
   EXPECT_TRUE(fs::is_directory(folder_.device_folder("core 1")));
   EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
+  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
   auto entries = load_index("core 1");
   ASSERT_TRUE(entries);
   EXPECT_TRUE(entries->empty());
@@ -146,6 +148,8 @@ TEST_F(DeviceLibraryTest, LockThatIsNoRegularFileIsRefused) {
   for (const Case& c : cases) {
     const std::string device = std::string("d").append(std::to_string(++device_number));
     ASSERT_TRUE(create_device(device));
+    // As in a device folder made by hand, or by an earlier version.
+    fs::remove(folder_.device_folder(device) + "/.lock");
     c.plant(folder_.device_folder(device) + "/.lock");
     const std::string target_before = fs::exists(target) ? read_bytes(target) : "<none>";
     auto stored = store_snapshot(device, config, "");
@@ -169,7 +173,8 @@ TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
   EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
+  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
 }
 
 TEST_F(DeviceLibraryTest, BadNamesTouchNothing) {
@@ -417,7 +422,7 @@ TEST_F(DeviceLibraryTest, UnreadableConfigurationLeavesNothingBehind) {
   }
   EXPECT_EQ(calls, 0) << "the clock is read only once the configuration is in hand";
   EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), std::set<std::string>{"index.json"});
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
 }
 
 TEST_F(DeviceLibraryTest, ClockIsReadBeforeAnythingIsWritten) {
@@ -564,39 +569,52 @@ TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
   entries->pop_back();
   expect_listed_files_hold("core 1", *entries, content);
   for (const std::string& name : file_names_in(folder_.device_folder("core 1"))) {
-    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " was left behind";
+    EXPECT_FALSE(is_temporary_file_name(name)) << name << " was left behind";
   }
 }
 
 // ---- every file operation failing in turn ----
 
+// A device is made whole or not at all: a failure leaves the name free for
+// the next try, and never a folder without its index.
 TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
-  const std::size_t calls = [] {
-    const testing_support::FailingFileCall counting;
-    EXPECT_TRUE(create_device("counted"));
-    return counting.calls_made();
-  }();
-  ASSERT_GT(calls, 2u);
-  for (std::size_t n = 1; n <= calls; ++n) {
-    const std::string device = std::string("d").append(std::to_string(n));
-    auto created = [&] {
-      const testing_support::FailingFileCall failing(n, EIO);
-      return create_device(device);
+  for (const bool named : {false, true}) {
+    file_ops_testing::use_named_temporary_files(named);
+    const std::size_t calls = [&] {
+      const testing_support::FailingFileCall counting;
+      EXPECT_TRUE(create_device(named ? "counted named" : "counted"));
+      return counting.calls_made();
     }();
-    if (!created) {
-      EXPECT_EQ(created.error().message, system_error_text(EIO)) << "call " << n;
-    }
-    // Whatever happened: no temporary file is left, and an index is whole.
-    const auto names = file_names_in(folder_.device_folder(device));
-    EXPECT_TRUE(names.empty() || names == std::set<std::string>{"index.json"}) << "call " << n;
-    if (names.contains("index.json")) {
-      EXPECT_EQ(read_bytes(index_file(device)), "[]") << "call " << n;
-    } else {
-      EXPECT_FALSE(created) << "call " << n;
+    ASSERT_GT(calls, 6u);
+    for (std::size_t n = 1; n <= calls; ++n) {
+      const std::string device = std::string(named ? "named-" : "d").append(std::to_string(n));
+      auto created = [&] {
+        const testing_support::FailingFileCall failing(n, EIO);
+        return create_device(device);
+      }();
+      const auto devices = file_names_in(folder_.data_folder() + "/devices");
+      if (created) {
+        EXPECT_EQ(read_bytes(index_file(device)), "[]") << "call " << n;
+      } else {
+        EXPECT_EQ(created.error().message, system_error_text(EIO)) << "call " << n;
+        EXPECT_FALSE(devices.contains(device)) << "call " << n << " left the device's name taken";
+        ASSERT_TRUE(create_device(device)) << "call " << n;
+      }
+      // Nothing else is left: no folder being built, no temporary file.
+      EXPECT_EQ(file_names_in(folder_.device_folder(device)), (std::set<std::string>{".lock", "index.json"}))
+          << "call " << n;
+      for (const std::string& name : devices) {
+        EXPECT_TRUE(name.starts_with("d") || name.starts_with("named-") || name.starts_with("counted"))
+            << "call " << n << " left " << name;
+      }
     }
   }
+  file_ops_testing::use_named_temporary_files(false);
 }
 
+// A store either fails and leaves the index as it was, or succeeds with the
+// snapshot listed: once the new index has landed, nothing after it can turn
+// the answer into a failure (which would make the user store it twice).
 TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
   const std::string config = config_file("a.cfg", "hostname a\n");
   set_clock_to(1000);
@@ -610,6 +628,7 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
 
   const Snapshot first{1, 1000, "first", "00001.cfg"};
   const Snapshot second{2, 1000, "second", "00002.cfg"};
+  int successes = 0;
   for (std::size_t n = 1; n <= calls; ++n) {
     const std::string device = std::string("d").append(std::to_string(n));
     ASSERT_TRUE(create_device(device));
@@ -621,31 +640,31 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
       return store_snapshot(device, config, "second");
     }();
 
-    ASSERT_FALSE(stored) << "call " << n;
-    const Error& error = stored.error();
-    const bool is_system_error = error.message == system_error_text(EIO);
-    const bool is_read_error = error.message == "cannot read " + config && error.cause != nullptr &&
-                               error.cause->message == system_error_text(EIO);
-    // A failed look at the index's attributes counts as a missing index.
-    const bool is_missing_index = error.message == no_device_message(device);
-    EXPECT_TRUE(is_system_error || is_read_error || is_missing_index) << "call " << n << ": " << error.full_text();
-
     auto entries = load_index(device);
     ASSERT_TRUE(entries) << "call " << n << ": " << entries.error().full_text();
-    const bool unchanged = *entries == std::vector<Snapshot>{first};
-    EXPECT_TRUE(unchanged || *entries == std::vector<Snapshot>({first, second})) << "call " << n;
-    // Only a failure after the new index took its place (flushing the folder)
-    // can leave the new entry listed.
-    if (n + 2 <= calls) {
+    if (stored) {
+      ++successes;
+      EXPECT_EQ(*stored, second) << "call " << n;
+      EXPECT_EQ(*entries, std::vector<Snapshot>({first, second})) << "call " << n;
+    } else {
+      const Error& error = stored.error();
+      const bool is_system_error = error.message == system_error_text(EIO);
+      const bool is_read_error = error.message == "cannot read " + config && error.cause != nullptr &&
+                                 error.cause->message == system_error_text(EIO);
+      // A failed look at the device's folder or index counts as no device.
+      const bool is_missing_device = error.message == no_device_message(device);
+      EXPECT_TRUE(is_system_error || is_read_error || is_missing_device) << "call " << n << ": " << error.full_text();
       EXPECT_EQ(read_bytes(index_file(device)), index_before) << "call " << n;
     }
     expect_listed_files_hold(device, *entries, "hostname a\n");
-    const auto names = file_names_in(folder_.device_folder(device));
-    for (const auto& name : names) {
+    for (const auto& name : file_names_in(folder_.device_folder(device))) {
       EXPECT_TRUE(name == "index.json" || name == ".lock" || name == "00001.cfg" || name == "00002.cfg")
           << "call " << n << " left " << name;
     }
   }
+  // Failing the clean-up, or a flush of the folder once a name has landed,
+  // changes nothing in the answer.
+  EXPECT_GE(successes, 2);
 }
 
 }  // namespace

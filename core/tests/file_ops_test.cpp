@@ -15,6 +15,9 @@
 #include "file_bytes.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "util/file_lock.h"
+#include "util/folders.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 namespace {
@@ -35,8 +38,14 @@ class FileOpsTest : public ::testing::Test {
   // Fault-free file operations come back after each test.
   testing_support::FailingFileCall fault_guard_;
   std::string path(const std::string& name) const { return folder_.root() + "/" + name; }
+  // The test's folder, open.
+  const FileDescriptor& root() {
+    if (!root_.is_open()) root_ = open_folder(folder_.root()).value();
+    return root_;
+  }
 
   testing_support::TempDataFolder folder_;
+  FileDescriptor root_;
 };
 
 TEST(SystemErrorText, IsTheSystemMessageThenTheCode) {
@@ -64,8 +73,8 @@ TEST(SystemErrorText, IsTheSystemMessageThenTheCode) {
 TEST_F(FileOpsTest, FailedOperationsKeepTheSystemsNumber) {
   EXPECT_EQ(read_file_bytes(path("missing")).error().system_errno, ENOENT);
   write_bytes(path("taken"), "x");
-  EXPECT_EQ(write_file_atomic(path("taken"), "y", ExistingFile::keep).error().system_errno, EEXIST);
-  EXPECT_EQ(create_directories(path("taken") + "/below").error().system_errno, ENOTDIR);
+  EXPECT_EQ(list_directory(path("taken")).error().system_errno, ENOTDIR);
+  EXPECT_EQ(read_file_text_at(root(), "missing").error().system_errno, ENOENT);
 }
 
 TEST(JoinPath, AddsOneSeparatorWhereNeeded) {
@@ -120,123 +129,61 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefusedAndTouchNothing) {
   fs::create_directory(path("dev"));
   const std::string nul_file = path("index.json") + "\0.tmp"s;
   const std::string nul_folder = path("dev") + "\0/sub"s;
-  const std::string invalid = "Invalid argument (os error 22)";
-
-  const auto read = read_file_text(nul_file);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().message, invalid);
-  const auto replaced = write_file_atomic(nul_file, "overwritten");
-  ASSERT_FALSE(replaced);
-  EXPECT_EQ(replaced.error().message, invalid);
-  const auto created = create_directories(nul_folder);
-  ASSERT_FALSE(created);
-  EXPECT_EQ(created.error().message, invalid);
-  const auto listed = list_directory(nul_folder);
-  ASSERT_FALSE(listed);
-  EXPECT_EQ(listed.error().message, invalid);
-  const auto locked = lock_file(path("dev") + "\0.lock"s);
-  ASSERT_FALSE(locked);
-  EXPECT_EQ(locked.error().message, invalid);
+  const FileDescriptor& folder = root();
+  struct Case {
+    const char* desc;
+    std::function<Error()> run;  // the error of the operation, which must fail
+  };
+  const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
+  const Case cases[] = {
+      {"read", [&] { return error_of(read_file_text(nul_file)); }},
+      {"read in a folder", [&] { return error_of(read_file_text_at(folder, "index.json\0.tmp"s)); }},
+      {"write", [&] { return error_of(write_file_atomic(folder, "index.json\0.tmp"s, "overwritten")); }},
+      {"create folders", [&] { return error_of(open_or_create_folder(nul_folder)); }},
+      {"make a folder", [&] { return error_of(make_subfolder(folder, "dev\0sub"s, ExistingFolder::use)); }},
+      {"open a folder", [&] { return error_of(open_subfolder(folder, "dev\0sub"s)); }},
+      {"list", [&] { return error_of(list_directory(nul_folder)); }},
+      {"lock", [&] { return error_of(open_lock_file(folder, "dev\0.lock"s)); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run().message, "Invalid argument (os error 22)") << c.desc;
   EXPECT_FALSE(path_exists(nul_file));
-  EXPECT_FALSE(is_directory(nul_folder));
+  EXPECT_FALSE(entry_exists(folder, "index.json\0.tmp"s));
 
   EXPECT_EQ(read_bytes(path("index.json")), "[]");
   EXPECT_EQ(names_in(folder_.root()), (std::set<std::string>{"dev", "index.json"}));
   EXPECT_TRUE(fs::is_empty(path("dev")));
 }
 
-TEST_F(FileOpsTest, WriteFileAtomicReplacesWholeAndLeavesNoTemporaryFile) {
-  const std::string index = path("index.json");
-  ASSERT_TRUE(write_file_atomic(index, "[]"));
-  EXPECT_EQ(read_bytes(index), "[]");
-  ASSERT_TRUE(write_file_atomic(index, "[1]"));
-  EXPECT_EQ(read_bytes(index), "[1]");
-  EXPECT_EQ(names_in(folder_.root()), std::set<std::string>{"index.json"});
-
-  const auto missing_folder = write_file_atomic(path("no-such-folder/index.json"), "[]");
-  ASSERT_FALSE(missing_folder);
-  EXPECT_EQ(missing_folder.error().message, "No such file or directory (os error 2)");
-}
-
-TEST_F(FileOpsTest, WriteFileAtomicCanKeepAnExistingFile) {
-  const std::string index = path("index.json");
-  ASSERT_TRUE(write_file_atomic(index, "[]", ExistingFile::keep));
-  EXPECT_EQ(read_bytes(index), "[]");
-
-  const auto second = write_file_atomic(index, "[1]", ExistingFile::keep);
-  ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().message, "File exists (os error 17)");
-  EXPECT_EQ(read_bytes(index), "[]");
-  EXPECT_EQ(names_in(folder_.root()), std::set<std::string>{"index.json"});
-}
-
-TEST_F(FileOpsTest, WriteFileAtomicWithEachCallFailing) {
-  const std::size_t calls = [&] {
-    const testing_support::FailingFileCall counting;
-    EXPECT_TRUE(write_file_atomic(path("counted.json"), "x"));
-    return counting.calls_made();
-  }();
-  // Open, write, flush and rename the temporary file; open and flush the folder.
-  ASSERT_EQ(calls, 6u);
-
-  for (const bool file_existed : {true, false}) {
-    for (std::size_t n = 1; n <= calls; ++n) {
-      const std::string folder = path((file_existed ? "old-" : "new-") + std::to_string(n));
-      fs::create_directory(folder);
-      const std::string target = folder + "/index.json";
-      if (file_existed) write_bytes(target, "old");
-
-      const auto written = [&] {
-        const testing_support::FailingFileCall failing(n, ENOSPC);
-        return write_file_atomic(target, "new content");
-      }();
-
-      ASSERT_FALSE(written) << "call " << n;
-      EXPECT_EQ(written.error().message, "No space left on device (os error 28)") << "call " << n;
-      const auto left = names_in(folder);
-      // Only flushing the folder comes after the rename.
-      if (n <= 4) {
-        EXPECT_EQ(left, file_existed ? std::set<std::string>{"index.json"} : std::set<std::string>{})
-            << "call " << n << (file_existed ? ", file existed" : "");
-        if (file_existed) {
-          EXPECT_EQ(read_bytes(target), "old") << "call " << n;
-        }
-      } else {
-        EXPECT_EQ(left, std::set<std::string>{"index.json"}) << "call " << n;
-        EXPECT_EQ(read_bytes(target), "new content") << "call " << n;
-      }
+TEST_F(FileOpsTest, ReadingInAFolderReadsItsEntry) {
+  write_bytes(path("index.json"), "[]");
+  write_bytes(path("latin1.cfg"), "caf\xE9");
+  fs::create_directory(path("sub"));
+  fs::create_symlink(path("index.json"), path("link.json"));
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: the read fails with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {"index.json", "[]", nullptr},
+      {"link.json", "[]", nullptr},  // reading through a link changes nothing
+      {"latin1.cfg", nullptr, "stream did not contain valid UTF-8"},
+      {"sub", nullptr, "Is a directory (os error 21)"},
+      {"missing", nullptr, "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    const auto text = read_file_text_at(root(), c.name);
+    if (c.text != nullptr) {
+      ASSERT_TRUE(text) << c.name << ": " << text.error().message;
+      EXPECT_EQ(*text, c.text) << c.name;
+    } else {
+      ASSERT_FALSE(text) << c.name;
+      EXPECT_EQ(text.error().message, c.error) << c.name;
     }
   }
-}
-
-TEST_F(FileOpsTest, ReplaceFileInPiecesJoinsThePiecesOrLeavesTheOldFile) {
-  const std::string report = path("report.html");
-  write_bytes(report, "old");
-  const auto three_pieces = [](const PieceWriter& write) -> Result<void> {
-    for (const std::string_view piece : {"<p>", "", "one</p>"}) PELMORA_TRY_VOID(write(piece));
-    return {};
-  };
-  ASSERT_TRUE(replace_file_in_pieces(report, three_pieces));
-  EXPECT_EQ(read_bytes(report), "<p>one</p>");
-
-  // A producer that fails after writing a piece: the file stays as it was.
-  const auto failed = replace_file_in_pieces(report, [](const PieceWriter& write) -> Result<void> {
-    PELMORA_TRY_VOID(write("half"));
-    return make_error("the text could not be made");
-  });
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, "the text could not be made");
-  EXPECT_EQ(read_bytes(report), "<p>one</p>");
-
-  // The second piece's write fails: the same.
-  const auto second_write = [&] {
-    const testing_support::FailingFileCall failing(3, ENOSPC);
-    return replace_file_in_pieces(report, three_pieces);
-  }();
-  ASSERT_FALSE(second_write);
-  EXPECT_EQ(second_write.error().message, "No space left on device (os error 28)");
-  EXPECT_EQ(read_bytes(report), "<p>one</p>");
-  EXPECT_EQ(names_in(folder_.root()), std::set<std::string>{"report.html"});
+  EXPECT_TRUE(entry_exists(root(), "sub"));
+  EXPECT_TRUE(entry_exists(root(), "link.json"));
+  EXPECT_FALSE(entry_exists(root(), "missing"));
 }
 
 TEST_F(FileOpsTest, ListDirectoryDoesNotFollowLinks) {
@@ -272,35 +219,9 @@ TEST_F(FileOpsTest, ListDirectoryDoesNotFollowLinks) {
   }
 }
 
-TEST_F(FileOpsTest, CreateDirectoriesMakesParentsAndRefusesAFileInTheWay) {
-  ASSERT_TRUE(create_directories(path("a/b/c")));
-  EXPECT_TRUE(fs::is_directory(path("a/b/c")));
-  ASSERT_TRUE(create_directories(path("a/b/c"))) << "an existing folder is fine";
-  ASSERT_TRUE(create_directories(path("a/b/c/")));
-  fs::create_directory_symlink(path("a/b"), path("link"));
-  ASSERT_TRUE(create_directories(path("link/c/d"))) << "a link to a folder may stand on the way";
-  EXPECT_TRUE(fs::is_directory(path("a/b/c/d")));
-
-  write_bytes(path("reports"), "a plain file");
-  struct Case {
-    const char* name;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"reports", "File exists (os error 17)"},
-      {"reports/diff-1", "Not a directory (os error 20)"},
-      {"reports/diff-1/deeper", "Not a directory (os error 20)"},
-  };
-  for (const Case& c : cases) {
-    const auto created = create_directories(path(c.name));
-    ASSERT_FALSE(created) << c.name;
-    EXPECT_EQ(created.error().message, c.error) << c.name;
-  }
-  EXPECT_EQ(read_bytes(path("reports")), "a plain file");
-}
-
 TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   write_bytes(path("file"), "text");
+  const FileDescriptor& folder = root();
   struct Case {
     const char* desc;
     std::function<Error()> run;  // the error of the operation, which must fail
@@ -308,10 +229,14 @@ TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
   const Case cases[] = {
       {"read", [&] { return error_of(read_file_bytes(path("file"))); }},
-      {"write", [&] { return error_of(write_file_atomic(path("file"), "x")); }},
-      {"create folders", [&] { return error_of(create_directories(path("new"))); }},
+      {"read in a folder", [&] { return error_of(read_file_text_at(folder, "file")); }},
+      {"write", [&] { return error_of(write_file_atomic(folder, "file", "x")); }},
+      {"create folders", [&] { return error_of(open_or_create_folder(path("new"))); }},
+      {"make a folder", [&] { return error_of(make_subfolder(folder, "new", ExistingFolder::use)); }},
+      {"open a folder", [&] { return error_of(open_folder(folder_.root())); }},
       {"list", [&] { return error_of(list_directory(folder_.root())); }},
-      {"lock", [&] { return error_of(lock_file(path("lock"))); }},
+      {"list an open folder", [&] { return error_of(list_directory(folder)); }},
+      {"open a lock", [&] { return error_of(open_lock_file(folder, "lock")); }},
   };
   for (const Case& c : cases) {
     file_ops_testing::fail_call(1, EACCES);
@@ -324,6 +249,7 @@ TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   file_ops_testing::fail_call(0, 0);
   EXPECT_TRUE(path_exists(path("file")));
   EXPECT_FALSE(fs::exists(path("new")));
+  EXPECT_FALSE(fs::exists(path("lock")));
   EXPECT_EQ(read_bytes(path("file")), "text");
 }
 

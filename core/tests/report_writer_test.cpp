@@ -10,12 +10,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "golden/report/sample_result.h"
 #include "report/json_writer.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
+#include "util/folders.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 namespace {
@@ -55,6 +58,13 @@ DiffResult identical_result() {
 class ReportWriterTest : public ::testing::Test {
  protected:
   std::string path(std::string_view relative) const { return temp_.root() + "/" + std::string(relative); }
+  // The folder, made as the export makes it, open.
+  OpenFolder folder_at(std::string_view relative) const { return open_or_create_folder(path(relative)).value(); }
+  // Writes the report into the folder, made first, its files made in the folder itself.
+  Result<ReportPaths> write_report_to(std::string_view relative, const DiffResult& result) const {
+    const OpenFolder folder = folder_at(relative);
+    return write_report(folder, folder.fd, result);
+  }
 
   testing_support::TempDataFolder temp_;
 };
@@ -241,9 +251,9 @@ TEST(ChangesCsv, QuotesOnlyTheTextColumns) {
             "\"acl \"\"A\"\", B\",removed,\"\"\"\"\"\"\r\n");
 }
 
-TEST_F(ReportWriterTest, WritesTheThreeFilesCreatingMissingParents) {
+TEST_F(ReportWriterTest, WritesTheThreeFiles) {
   const std::string folder = path("data/Quorvane/Pelmora/reports/diff-1718000000");
-  const auto paths = write_report(folder, sample_result());
+  const auto paths = write_report_to("data/Quorvane/Pelmora/reports/diff-1718000000", sample_result());
   ASSERT_TRUE(paths) << paths.error().message;
   EXPECT_EQ(paths->html_path, folder + "/report.html");
   EXPECT_EQ(paths->csv_path, folder + "/changes.csv");
@@ -254,7 +264,7 @@ TEST_F(ReportWriterTest, WritesTheThreeFilesCreatingMissingParents) {
 }
 
 TEST_F(ReportWriterTest, FolderEndingInSeparatorGetsNoSecondOne) {
-  const auto paths = write_report(path("diff-1/"), identical_result());
+  const auto paths = write_report_to("diff-1/", identical_result());
   ASSERT_TRUE(paths) << paths.error().message;
   EXPECT_EQ(paths->html_path, path("diff-1/report.html"));
   EXPECT_EQ(paths->csv_path, path("diff-1/changes.csv"));
@@ -267,7 +277,7 @@ TEST_F(ReportWriterTest, ReplacesAnEarlierReportInTheSameFolder) {
   for (const char* name : {"report.html", "changes.csv", "diff.json"}) {
     std::ofstream(folder + "/" + name) << std::string(20000, 'x');
   }
-  const auto paths = write_report(folder, identical_result());
+  const auto paths = write_report_to("diff-5", identical_result());
   ASSERT_TRUE(paths) << paths.error().message;
   EXPECT_EQ(read_whole(paths->json_path), pretty_json(identical_result()));
   EXPECT_EQ(read_whole(paths->csv_path), "section,change,line\r\n");
@@ -275,7 +285,7 @@ TEST_F(ReportWriterTest, ReplacesAnEarlierReportInTheSameFolder) {
 }
 
 TEST_F(ReportWriterTest, JsonCopyKeepsUnchangedSectionsWithTheirLines) {
-  const auto paths = write_report(path("diff-7"), identical_result());
+  const auto paths = write_report_to("diff-7", identical_result());
   ASSERT_TRUE(paths) << paths.error().message;
   const std::string json = read_whole(paths->json_path);
   EXPECT_NE(json.find("      \"name\": \"interfaces\",\n"
@@ -295,78 +305,91 @@ constexpr const char* kReportFiles[] = {"diff.json", "changes.csv", "report.html
 TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
   struct Case {
     const char* desc;
-    const char* plain_file;       // a file placed at this path first, or nullptr
-    const char* blocking_folder;  // a folder placed at this path first, or nullptr
     const char* folder;
-    const char* error;
-    int files_written;  // how many of diff.json, changes.csv, report.html are complete
+    const char* blocking_folder;  // a folder placed at this path first
+    int files_written;            // how many of diff.json, changes.csv, report.html are complete
   };
   const Case cases[] = {
-      {"a file stands where a parent folder is needed", "blocked", nullptr, "blocked/reports/diff-1",
-       "Not a directory (os error 20)", 0},
-      {"a file stands where the folder is needed", "diff-2", nullptr, "diff-2", "File exists (os error 17)", 0},
-      {"a folder stands at diff.json", nullptr, "diff-3/diff.json", "diff-3", "Is a directory (os error 21)", 0},
-      {"a folder stands at changes.csv", nullptr, "diff-4/changes.csv", "diff-4", "Is a directory (os error 21)", 1},
-      {"a folder stands at report.html", nullptr, "diff-5/report.html", "diff-5", "Is a directory (os error 21)", 2},
+      {"a folder stands at diff.json", "diff-3", "diff-3/diff.json", 0},
+      {"a folder stands at changes.csv", "diff-4", "diff-4/changes.csv", 1},
+      {"a folder stands at report.html", "diff-5", "diff-5/report.html", 2},
   };
   const DiffResult result = sample_result();
   const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
   for (const auto& c : cases) {
-    if (c.plain_file != nullptr) std::ofstream(path(c.plain_file)) << "not a folder";
-    if (c.blocking_folder != nullptr) fs::create_directories(path(c.blocking_folder));
+    fs::create_directories(path(c.blocking_folder));
     const std::string folder = path(c.folder);
 
-    const auto paths = write_report(folder, result);
+    const auto paths = write_report_to(c.folder, result);
     ASSERT_FALSE(paths) << c.desc;
-    EXPECT_EQ(paths.error().message, c.error) << c.desc;
+    EXPECT_EQ(paths.error().message, "Is a directory (os error 21)") << c.desc;
     EXPECT_EQ(paths.error().cause, nullptr) << c.desc;
 
     for (int i = 0; i < 3; ++i) {
       const std::string file = folder + "/" + kReportFiles[i];
       if (i < c.files_written) {
         EXPECT_EQ(read_whole(file), expected[i]) << c.desc << ": " << kReportFiles[i];
-      } else if (i > c.files_written || c.plain_file != nullptr) {
+      } else if (i > c.files_written) {
         EXPECT_FALSE(fs::exists(file)) << c.desc << ": " << kReportFiles[i];
       }
     }
   }
 }
 
+// Each report file is the earlier whole file or the new whole one, also after
+// a power cut: its content reaches the disk before its name is given, and
+// one flush of the folder makes the three names durable.
+TEST_F(ReportWriterTest, EachFileReachesTheDiskBeforeItsName) {
+  const OpenFolder folder = folder_at("diff-9");
+  const std::vector<FileCall> calls = [&] {
+    const testing_support::FailingFileCall logging;
+    EXPECT_TRUE(write_report(folder, folder.fd, sample_result()));
+    return logging.calls_logged();
+  }();
+  std::vector<FileCall> expected;
+  for (int file = 0; file < 3; ++file) {
+    // The sample's files are small: one piece each.
+    expected.insert(expected.end(), {FileCall::open, FileCall::write, FileCall::flush, FileCall::name});
+  }
+  expected.push_back(FileCall::flush_folder);
+  EXPECT_EQ(calls, expected);
+}
+
 TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   const DiffResult result = sample_result();
   const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
   std::set<int> stages_seen;
-  int previous_stage = -1;
+  int previous_stage = 0;
   bool succeeded = false;
   // Fail the first, second, ... file-system call until none is left to fail.
   for (std::size_t call = 1; call <= 32 && !succeeded; ++call) {
-    const std::string folder = path("run-" + std::to_string(call));
+    const std::string name = "run-" + std::to_string(call);
+    const OpenFolder folder = folder_at(name);
     const auto paths = [&] {
       const testing_support::FailingFileCall failing(call, EIO);
-      return write_report(folder, result);
+      return write_report(folder, folder.fd, result);
     }();
+    // The number of complete files.
+    int stage = 0;
+    while (stage < 3 && read_whole(folder.path + "/" + kReportFiles[stage]) == expected[stage]) ++stage;
     if (paths) {
+      // Only flushing the folder comes after the last name has landed.
+      EXPECT_EQ(stage, 3) << "call " << call;
       succeeded = true;
       break;
     }
     EXPECT_EQ(paths.error().message, "Input/output error (os error 5)") << "call " << call;
-
-    // -1: the folder was not created; otherwise the number of complete files.
-    int stage = -1;
-    if (fs::exists(folder)) {
-      stage = 0;
-      while (stage < 3 && read_whole(folder + "/" + kReportFiles[stage]) == expected[stage]) ++stage;
-      ASSERT_LT(stage, 3) << "call " << call << " failed but every file is complete";
-      for (int later = stage + 1; later < 3; ++later) {
-        EXPECT_FALSE(fs::exists(folder + "/" + kReportFiles[later])) << "call " << call << ": " << kReportFiles[later];
-      }
+    ASSERT_LT(stage, 3) << "call " << call << " failed but every file is complete";
+    for (int later = stage; later < 3; ++later) {
+      EXPECT_FALSE(fs::exists(folder.path + "/" + kReportFiles[later]))
+          << "call " << call << ": " << kReportFiles[later];
     }
     EXPECT_GE(stage, previous_stage) << "call " << call;
     previous_stage = stage;
     stages_seen.insert(stage);
   }
   EXPECT_TRUE(succeeded);
-  EXPECT_EQ(stages_seen, (std::set<int>{-1, 0, 1, 2}));
+  EXPECT_EQ(stages_seen, (std::set<int>{0, 1, 2}));
 }
 
 // Several pieces per file: about 3 MiB of lines, some with characters that
@@ -394,7 +417,7 @@ TEST_F(ReportWriterTest, FilesOfSeveralPiecesMatchTheWholeTexts) {
   ASSERT_GT(expected[0].size(), 2 * TextSpill::kPieceBytes);
   ASSERT_GT(expected[2].size(), 2 * TextSpill::kPieceBytes);
   const std::string folder = path("big");
-  ASSERT_TRUE(write_report(folder, result));
+  ASSERT_TRUE(write_report_to("big", result));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read_whole(folder + "/" + kReportFiles[i]), expected[i]) << kReportFiles[i];
 }
 
@@ -402,22 +425,25 @@ TEST_F(ReportWriterTest, AFailureAfterTheFirstPieceLeavesNoPartOfThatFile) {
   const DiffResult result = result_of_several_pieces();
   const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
   const std::size_t calls = [&] {
+    const OpenFolder folder = folder_at("counting");
     const testing_support::FailingFileCall counting(0, 0);
-    EXPECT_TRUE(write_report(path("counting"), result));
+    EXPECT_TRUE(write_report(folder, folder.fd, result));
     return counting.calls_made();
   }();
   for (std::size_t call = 1; call <= calls; ++call) {
-    const std::string folder = path("run-" + std::to_string(call));
+    const OpenFolder folder = folder_at("run-" + std::to_string(call));
     const auto paths = [&] {
       const testing_support::FailingFileCall failing(call, EIO);
-      return write_report(folder, result);
+      return write_report(folder, folder.fd, result);
     }();
-    ASSERT_FALSE(paths) << "call " << call;
-    EXPECT_EQ(paths.error().message, "Input/output error (os error 5)") << "call " << call;
-    if (!fs::exists(folder)) continue;
+    // Only flushing the folder comes after the last name has landed.
+    ASSERT_EQ(bool(paths), call == calls) << "call " << call;
+    if (!paths) {
+      EXPECT_EQ(paths.error().message, "Input/output error (os error 5)") << "call " << call;
+    }
     bool missing_seen = false;
     for (int i = 0; i < 3; ++i) {
-      const std::string file = folder + "/" + kReportFiles[i];
+      const std::string file = folder.path + "/" + kReportFiles[i];
       if (!fs::exists(file)) {
         missing_seen = true;
         continue;
@@ -425,11 +451,12 @@ TEST_F(ReportWriterTest, AFailureAfterTheFirstPieceLeavesNoPartOfThatFile) {
       EXPECT_FALSE(missing_seen) << "call " << call << ": " << kReportFiles[i] << " written after a failure";
       EXPECT_EQ(read_whole(file), expected[i]) << "call " << call << ": " << kReportFiles[i] << " is not whole";
     }
-    for (const auto& entry : fs::directory_iterator(folder))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "call " << call;
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+      EXPECT_FALSE(is_temporary_file_name(entry.path().filename().string())) << "call " << call;
+    }
   }
   // Each of the larger files took more than one write.
-  EXPECT_GE(calls, 1u + 3u * 4u + 4u);
+  EXPECT_GE(calls, 2u * 6u + 4u + 1u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_ops.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 namespace {
@@ -488,12 +489,9 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
       return dispatch_command("quick_diff", args);
     }();
 
-    ASSERT_EQ(answer.kind, AnswerKind::error) << "call " << n;
-    messages_seen.insert(answer.text);
-    EXPECT_TRUE(answer.text == io_error || answer.text == "cannot read " + old_path + ": " + io_error ||
-                answer.text == "cannot read " + new_path + ": " + io_error)
-        << "call " << n << ": " << answer.text;
-    // Report files written before the failure are whole; none after it.
+    // Report files written before a failure are whole; none after it. A
+    // failure that changes nothing written (a clean-up, a flush of a folder
+    // once the names have landed) does not fail the comparison.
     const fs::path folder = home.path() / "Quorvane" / "Pelmora" / "reports" / run_folder.filename();
     bool missing_seen = false;
     for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
@@ -504,10 +502,20 @@ TEST(ExportFaults, EachFailingCallAnswersOneMessageAndKeepsOnlyWholeFiles) {
       EXPECT_FALSE(missing_seen) << "call " << n << ": " << name << " written after a failure";
       EXPECT_EQ(read_bytes(folder / name), complete[name]) << "call " << n << ": " << name << " is not whole";
     }
-    if (fs::exists(folder)) {
-      for (const auto& entry : fs::directory_iterator(folder)) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
-            << "call " << n << " left " << entry.path().filename();
+    if (answer.kind == AnswerKind::success) {
+      EXPECT_FALSE(missing_seen) << "call " << n << " answered without its reports";
+    } else {
+      ASSERT_EQ(answer.kind, AnswerKind::error) << "call " << n;
+      messages_seen.insert(answer.text);
+      EXPECT_TRUE(answer.text == io_error || answer.text == "cannot read " + old_path + ": " + io_error ||
+                  answer.text == "cannot read " + new_path + ": " + io_error)
+          << "call " << n << ": " << answer.text;
+    }
+    const fs::path reports = home.path() / "Quorvane" / "Pelmora" / "reports";
+    if (fs::exists(reports)) {
+      for (const auto& entry : fs::recursive_directory_iterator(reports)) {
+        EXPECT_FALSE(is_temporary_file_name(entry.path().filename().string()))
+            << "call " << n << " left " << entry.path();
       }
     }
   }

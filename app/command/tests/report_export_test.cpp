@@ -118,9 +118,11 @@ TEST_F(ExportReports, SameSecondSharesOneRunFolder) {
   EXPECT_NE(read_bytes(folder + "/diff.json").find("second-old.cfg"), std::string::npos);
   EXPECT_EQ(read_bytes(folder + "/changes.csv").find("interface Gi0/2"), std::string::npos)
       << "nothing of the first comparison remains";
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(run_folder(""))) ++files;
-  EXPECT_EQ(files, 1u);
+  size_t run_folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(run_folder(""))) {
+    if (entry.path().filename().string().starts_with("diff-")) ++run_folders;
+  }
+  EXPECT_EQ(run_folders, 1u);
 }
 
 TEST_F(ExportReports, ResultOfTimeZeroGoesToDiff0) {

@@ -130,7 +130,7 @@ Result<std::string> device_dir(std::string_view name) {
 
 Result<std::string> index_path(std::string_view name) {
   PELMORA_TRY(std::string device, device_dir(name));
-  return join_path(device, "index.json");
+  return join_path(device, kIndexFileName);
 }
 
 }  // namespace pelmora

@@ -7,15 +7,15 @@
 #include <unordered_set>
 
 #include "library/data_folder.h"
+#include "library/new_device_folder.h"
 #include "util/clock.h"
+#include "util/file_lock.h"
 #include "util/file_ops.h"
+#include "util/folders.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 namespace {
-
-// Held while a snapshot is added, so that two processes adding to one device
-// cannot both read the same index and hand out the same id.
-constexpr std::string_view kLockFileName = ".lock";
 
 std::string no_device_message(std::string_view name) {
   std::string message = "no device named \"";
@@ -26,9 +26,27 @@ std::string no_device_message(std::string_view name) {
   return message;
 }
 
-Result<std::vector<Snapshot>> load_index_at(std::string_view name, const std::string& path) {
-  if (!path_exists(path)) return make_error(no_device_message(name));
-  PELMORA_TRY(const std::string text, read_file_text(path));
+Error already_exists(std::string_view name) {
+  return make_error("device \"" + std::string(name) + "\" already exists");
+}
+
+// The device's folder, reached without following a link at its name: a link
+// there is no device, as the device list does not show it either. What is
+// read and written next goes through this folder, whatever is put at its
+// path meanwhile.
+Result<FileDescriptor> open_device_folder(std::string_view name) {
+  PELMORA_TRY_VOID(device_dir(name));  // the name's own test first
+  PELMORA_TRY(const std::string devices_path, devices_dir());
+  auto devices = open_folder(devices_path);
+  if (!devices) return make_error(no_device_message(name));
+  auto device = open_subfolder(*devices, name);
+  if (!device) return make_error(no_device_message(name));
+  return std::move(device).value();
+}
+
+Result<std::vector<Snapshot>> load_index_in(std::string_view name, const FileDescriptor& device) {
+  if (!entry_exists(device, kIndexFileName)) return make_error(no_device_message(name));
+  PELMORA_TRY(const std::string text, read_file_text_at(device, kIndexFileName));
   auto entries = parse_index(text);
   if (!entries) return wrap_error("snapshot index is corrupted", std::move(entries).error());
   return entries;
@@ -73,44 +91,57 @@ bool is_plain_file_name(std::string_view file) {
          file.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// Held by every writer into the device folder while its temporary files
+// exist, so that two processes adding to one device cannot both read the
+// same index and hand out the same id. A holder that does not let go (a
+// stopped or hung process) makes the device busy rather than the window frozen.
+Result<FileDescriptor> lock_device(std::string_view name, const FileDescriptor& device) {
+  PELMORA_TRY(FileDescriptor lock, open_lock_file(device, kDeviceLockFileName));
+  auto locked = wait_for_lock(lock, LockKind::exclusive);
+  if (!locked && locked.error().system_errno == EWOULDBLOCK) {
+    return make_error("device \"" + std::string(name) +
+                      "\" is busy: another Pelmora process is writing to it; try again in a moment");
+  }
+  if (!locked) return std::move(locked).error();
+  return lock;
+}
+
 }  // namespace
 
 Result<void> create_device(std::string_view name) {
   PELMORA_TRY(const std::string device, device_dir(name));
-  const auto already_exists = [&] { return make_error("device \"" + std::string(name) + "\" already exists"); };
-  if (path_exists(device)) return already_exists();
-  PELMORA_TRY_VOID(create_directories(device));
-  PELMORA_TRY(const std::string index, index_path(name));
+  if (path_exists(device)) return already_exists(name);
+  PELMORA_TRY(const std::string devices_path, devices_dir());
+  PELMORA_TRY(const OpenFolder devices, open_or_create_folder(devices_path));
   // The folder may only have looked absent (its attributes could not be
-  // read): an index found now is an existing device's, and must not be
-  // replaced by an empty one.
-  auto written = write_file_atomic(index, "[]", ExistingFile::keep);
-  if (!written && written.error().system_errno == EEXIST) return already_exists();
-  return written;
+  // read): the device is made without replacing whatever stands there.
+  auto made = make_device_folder(devices.fd, name);
+  if (!made && made.error().system_errno == EEXIST) return already_exists(name);
+  return made;
 }
 
 Result<std::vector<Snapshot>> load_index(std::string_view name) {
-  PELMORA_TRY(const std::string index, index_path(name));
-  return load_index_at(name, index);
+  PELMORA_TRY(const FileDescriptor device, open_device_folder(name));
+  return load_index_in(name, device);
 }
 
 Result<Snapshot> store_snapshot(std::string_view name, const std::string& config_path, std::string_view note) {
-  PELMORA_TRY(const std::string index, index_path(name));
-  PELMORA_TRY(const std::string device, device_dir(name));
+  PELMORA_TRY(const FileDescriptor device, open_device_folder(name));
   // Refused before anything is written, the lock file included.
-  PELMORA_TRY(const std::vector<Snapshot> first_read, load_index_at(name, index));
+  PELMORA_TRY(const std::vector<Snapshot> first_read, load_index_in(name, device));
   PELMORA_TRY_VOID(next_snapshot_id(name, first_read));
   auto content = read_file_text(config_path);
   if (!content) return wrap_error("cannot read " + config_path, std::move(content).error());
 
-  // The lock is taken only once both reads succeeded, so a failed store
-  // leaves nothing behind, not even the lock file. Another process may have
-  // stored a snapshot meanwhile, so the index is read again under the lock.
-  PELMORA_TRY(const FileLock lock, lock_file(join_path(device, kLockFileName)));
-  PELMORA_TRY(std::vector<Snapshot> entries, load_index_at(name, index));
-  // A writer killed part-way may have left a named temporary file; those of
-  // writers that are gone are removed before this store adds its own.
-  PELMORA_TRY_VOID(remove_orphaned_temporary_files(device));
+  // The lock is taken only once both reads succeeded. Another process may
+  // have stored a snapshot meanwhile, so the index is read again under it.
+  PELMORA_TRY(const FileDescriptor lock, lock_device(name, device));
+  PELMORA_TRY(std::vector<Snapshot> entries, load_index_in(name, device));
+  // Under the lock, a temporary file is a killed writer's; a file the index
+  // lists stays, whatever its name.
+  remove_orphaned_temporary_files(device, [&entries](std::string_view file) {
+    return std::any_of(entries.begin(), entries.end(), [file](const Snapshot& entry) { return entry.file == file; });
+  });
 
   Snapshot snapshot;
   PELMORA_TRY(snapshot.id, next_snapshot_id(name, entries));
@@ -120,18 +151,19 @@ Result<Snapshot> store_snapshot(std::string_view name, const std::string& config
 
   // Both writes replace their file whole and reach the disk before returning,
   // so the index never lists a file that is not fully there.
-  PELMORA_TRY_VOID(write_file_atomic(join_path(device, snapshot.file), *content));
+  PELMORA_TRY_VOID(write_file_atomic(device, snapshot.file, *content));
   entries.push_back(snapshot);
-  PELMORA_TRY_VOID(write_file_atomic(index, index_to_json(entries)));
+  PELMORA_TRY_VOID(write_file_atomic(device, kIndexFileName, index_to_json(entries)));
   return snapshot;
 }
 
 Result<std::string> read_snapshot(std::string_view name, std::string_view file) {
-  PELMORA_TRY(const std::string device, device_dir(name));
+  PELMORA_TRY_VOID(device_dir(name));
   if (!is_plain_file_name(file)) {
     return make_error("snapshot file name \"" + std::string(file) + "\" is not a plain file name");
   }
-  return read_file_text(join_path(device, file));
+  PELMORA_TRY(const FileDescriptor device, open_device_folder(name));
+  return read_file_text_at(device, file);
 }
 
 }  // namespace pelmora

@@ -5,6 +5,7 @@
 
 #include "library/data_folder.h"
 #include "library/device_library.h"
+#include "library/new_device_folder.h"
 #include "report/json_writer.h"
 #include "util/file_ops.h"
 #include "util/utf8.h"
@@ -13,12 +14,13 @@ namespace pelmora {
 namespace {
 
 // Folders only: list_directory does not follow links, so a symbolic link to
-// a device folder is not a second device.
+// a device folder is not a second device. A folder still being built is no
+// device yet.
 Result<std::vector<std::string>> device_names(const std::string& devices) {
   PELMORA_TRY(const std::vector<DirectoryEntry> entries, list_directory(devices));
   std::vector<std::string> names;
   for (const DirectoryEntry& entry : entries) {
-    if (entry.is_directory) names.push_back(to_utf8_lossy(entry.name));
+    if (entry.is_directory && !is_device_folder_being_built(entry.name)) names.push_back(to_utf8_lossy(entry.name));
   }
   std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned char
   return names;

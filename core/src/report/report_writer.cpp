@@ -4,11 +4,25 @@
 
 #include "report/json_writer.h"
 #include "util/file_ops.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 
-Result<void> write_report_file(const std::string& path, const DiffResult& result, ReportFile file) {
-  return replace_file_in_pieces(path, [&](const PieceWriter& write) {
+std::string_view report_file_name(ReportFile file) {
+  switch (file) {
+    case ReportFile::diff_json:
+      return "diff.json";
+    case ReportFile::changes_csv:
+      return "changes.csv";
+    case ReportFile::report_html:
+      break;
+  }
+  return "report.html";
+}
+
+Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
+                               ReportFile file) {
+  return replace_file_in_pieces(folder, report_file_name(file), staging, [&](const PieceWriter& write) {
     // One piece and the longest item that may follow it, so the buffer is
     // allocated once.
     std::string buffer;
@@ -29,19 +43,20 @@ Result<void> write_report_file(const std::string& path, const DiffResult& result
   });
 }
 
-Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result) {
-  PELMORA_TRY_VOID(create_directories(folder));
-  ReportPaths paths{join_path(folder, "report.html"), join_path(folder, "changes.csv"), join_path(folder, "diff.json")};
-
+Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result) {
   // Each text goes to its file through one bounded buffer, so no file's text
   // is held whole. Each file is replaced whole, so a failed write leaves the
   // earlier file of that name as it was and a link planted at the name is
   // replaced rather than followed. A failed write stops the run: the files
   // already written stay, later ones are not written.
-  PELMORA_TRY_VOID(write_report_file(paths.json_path, result, ReportFile::diff_json));
-  PELMORA_TRY_VOID(write_report_file(paths.csv_path, result, ReportFile::changes_csv));
-  PELMORA_TRY_VOID(write_report_file(paths.html_path, result, ReportFile::report_html));
-  return paths;
+  for (const ReportFile file : {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html}) {
+    PELMORA_TRY_VOID(write_report_file(folder.fd, staging, result, file));
+  }
+  // One flush makes all three names durable.
+  flush_folder(folder.fd);
+  return ReportPaths{join_path(folder.path, report_file_name(ReportFile::report_html)),
+                     join_path(folder.path, report_file_name(ReportFile::changes_csv)),
+                     join_path(folder.path, report_file_name(ReportFile::diff_json))};
 }
 
 }  // namespace pelmora

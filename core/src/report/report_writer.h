@@ -6,6 +6,8 @@
 
 #include "diffcore/diff_types.h"
 #include "report/text_spill.h"
+#include "util/file_descriptor.h"
+#include "util/folders.h"
 #include "util/result.h"
 
 namespace pelmora {
@@ -16,10 +18,14 @@ struct ReportPaths {
   std::string json_path;
 };
 
-// Creates `folder` with its parents and writes the three files in the order
-// diff.json, changes.csv, report.html; the first failure is returned as the
-// system's text and later files are not written.
-Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result);
+// Writes the three files into the open `folder` in the order diff.json,
+// changes.csv, report.html, then flushes the folder; the paths are the
+// folder's path joined with the names. Each file is made in `staging` (the
+// folder itself will do) and reaches the disk before it takes its name, so
+// each name holds the earlier report's whole file or the new whole one, also
+// after a power cut. The first failure is returned as the system's text and
+// later files are not written.
+Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result);
 
 // Appends `text` with "&", "<", ">" and the double quote replaced by their
 // entities, in that order.
@@ -35,8 +41,12 @@ void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSp
 
 enum class ReportFile { diff_json, changes_csv, report_html };
 
-// Writes one report file of the result to `path`, replaced whole, its text
-// passed to the file in pieces as it is made rather than held whole.
-Result<void> write_report_file(const std::string& path, const DiffResult& result, ReportFile file);
+// "diff.json", "changes.csv" or "report.html".
+std::string_view report_file_name(ReportFile file);
+
+// Writes one report file of the result into `folder` as write_report does,
+// its text passed to the file in pieces as it is made rather than held whole.
+Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
+                               ReportFile file);
 
 }  // namespace pelmora

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "util/file_ops.h"
 #include "util/result.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 

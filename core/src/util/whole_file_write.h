@@ -1,0 +1,54 @@
+// Writing a file whole: the content goes to a temporary file, reaches the
+// disk, and only then takes the file's name, so the name holds the old whole
+// file or the new whole one, also after a killed writer or a power cut. Files
+// are private to the user (0600; the umask may only narrow that).
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "util/file_descriptor.h"
+#include "util/result.h"
+
+namespace pelmora {
+
+// What a write does when a file already stands at the name.
+enum class ExistingFile {
+  replace,  // the new content takes its place
+  keep,     // the write fails with EEXIST and the old file stays as it was
+};
+
+// Writes `data` as the file `name` of `folder`, its temporary file made in the
+// same folder, and flushes the folder once the name has landed. A link at the
+// name is replaced, never followed. A failure before the name has landed
+// leaves the old file; after it, the write has succeeded.
+Result<void> write_file_atomic(const FileDescriptor& folder, std::string_view name, std::string_view data,
+                               ExistingFile existing = ExistingFile::replace);
+
+// Writes one piece of a file's content at the end of what is written so far.
+using PieceWriter = std::function<Result<void>(std::string_view piece)>;
+// Produces a file's content by handing each piece to the writer in turn, and
+// returns the first failed write (or its own failure) without writing more.
+using ContentProducer = std::function<Result<void>(const PieceWriter& write)>;
+
+// Replaces the file `name` of `folder` as write_file_atomic does, with the
+// content handed over in pieces as it is made, so a long file need never be
+// held whole. The temporary file is made in `staging` (the folder itself will
+// do; it must be on the same file system). The disk starts writing each piece
+// as it arrives, so the flush before the name lands waits for little. The
+// folder is not flushed: a caller naming several files flushes it once.
+Result<void> replace_file_in_pieces(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
+                                    const ContentProducer& produce);
+
+// Whether `name` is a name these writes give their temporary files: hidden,
+// and of this program alone.
+bool is_temporary_file_name(std::string_view name);
+
+// Removes the temporary files that killed writers left in `folder`, except
+// those that `keep` accepts. Call it only while holding the lock that every
+// writer into the folder holds while its temporary files exist: then each one
+// found is an orphan. Nothing else is ever removed.
+void remove_orphaned_temporary_files(const FileDescriptor& folder,
+                                     const std::function<bool(std::string_view name)>& keep);
+
+}  // namespace pelmora
