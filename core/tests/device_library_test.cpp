@@ -7,23 +7,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_bytes.h"
 #include "library/data_folder.h"
+#include "library/device_list.h"
+#include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/clock.h"
+#include "util/file_lock.h"
 #include "util/file_ops.h"
+#include "util/folders.h"
 #include "util/whole_file_write.h"
 
 namespace pelmora {
@@ -44,6 +51,12 @@ std::set<std::string> file_names_in(const std::string& folder) {
 
 std::string no_device_message(const std::string& name) {
   return "no device named \"" + name + "\" — add it with `pel device add " + name + "`";
+}
+
+// The error's message, or "succeeded".
+template <typename T>
+std::string message_of(const Result<T>& result) {
+  return result ? "succeeded" : result.error().message;
 }
 
 void set_clock_to(int64_t seconds) {
@@ -463,6 +476,213 @@ TEST_F(DeviceLibraryTest, ReadSnapshotStaysInsideTheDeviceFolder) {
     ASSERT_FALSE(read) << testing::PrintToString(name);
     EXPECT_EQ(read.error().message, "snapshot file name \"" + name + "\" is not a plain file name");
   }
+}
+
+// ---- what the library removes, follows and shows ----
+
+// Only what only the program can have made is removed: a temporary file of
+// its own name that the index does not list. A user's file and a listed
+// snapshot stay, whatever their name looks like.
+TEST_F(DeviceLibraryTest, StoreRemovesOnlyItsOwnOrphans) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string device = folder_.device_folder("core 1");
+  const std::string orphan = ".pelmora-tmp-00000000000000aa";
+  const std::string listed_like_ours = ".pelmora-tmp-00000000000000bb";
+  // No process can have the number 99999999, so a test of the writer's
+  // process number would take these for orphans.
+  const std::string listed_like_a_dead_writers = "before.tmp-99999999-2";
+  const std::string users[] = {"notes.tmp-2024-06-01", "00007.cfg.tmp-99999999-1"};
+  for (const std::string& name : {orphan, listed_like_ours, listed_like_a_dead_writers, users[0], users[1]}) {
+    write_bytes(device + "/" + name, "hostname " + name + "\n");
+  }
+  write_bytes(index_file("core 1"),
+              index_to_json({{1, 10, "", listed_like_ours}, {2, 20, "", listed_like_a_dead_writers}}));
+
+  auto stored = store_snapshot("core 1", config_file("a.cfg", "hostname a\n"), "");
+  ASSERT_TRUE(stored) << stored.error().message;
+  EXPECT_EQ(stored->id, 3u);
+  EXPECT_EQ(file_names_in(device), (std::set<std::string>{".lock", "index.json", "00003.cfg", listed_like_ours,
+                                                          listed_like_a_dead_writers, users[0], users[1]}));
+  for (const std::string& name : {listed_like_ours, listed_like_a_dead_writers, users[0], users[1]}) {
+    EXPECT_EQ(read_bytes(device + "/" + name), "hostname " + name + "\n") << name;
+  }
+  const auto listed = read_snapshot("core 1", listed_like_a_dead_writers);
+  EXPECT_TRUE(listed && *listed == "hostname " + listed_like_a_dead_writers + "\n") << message_of(listed);
+}
+
+// A link at a device's name is no device, whatever it leads to: nothing is
+// read from or written into its target.
+TEST_F(DeviceLibraryTest, ALinkAtADeviceFolderIsNoDevice) {
+  const std::string outside = folder_.root() + "/outside";
+  fs::create_directories(outside);
+  write_bytes(outside + "/index.json", index_to_json({{1, 10, "", "00001.cfg"}}));
+  write_bytes(outside + "/00001.cfg", "hostname outside\n");
+  ASSERT_TRUE(create_device("core 1"));
+  fs::create_directory_symlink(outside, folder_.data_folder() + "/devices/linked");
+  const std::string config = config_file("a.cfg", "hostname a\n");
+
+  const std::string no_device = no_device_message("linked");
+  EXPECT_EQ(message_of(load_index("linked")), no_device);
+  EXPECT_EQ(message_of(store_snapshot("linked", config, "")), no_device);
+  EXPECT_EQ(message_of(read_snapshot("linked", "00001.cfg")), no_device);
+  EXPECT_EQ(message_of(create_device("linked")), "device \"linked\" already exists");
+  EXPECT_EQ(file_names_in(outside), (std::set<std::string>{"index.json", "00001.cfg"}));
+  EXPECT_EQ(read_bytes(outside + "/index.json"), index_to_json({{1, 10, "", "00001.cfg"}}));
+}
+
+// While another process swaps the device folder for a link and back, every
+// store lands whole in the real folder or fails; the link's target is never
+// written.
+TEST_F(DeviceLibraryTest, FlippingTheDeviceFolderWithALinkWritesOnlyIntoTheRealFolder) {
+  ASSERT_TRUE(create_device("d"));
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  const std::string outside = folder_.root() + "/outside";
+  fs::create_directories(outside);
+  write_bytes(outside + "/index.json", "[]");
+  const std::string real = folder_.device_folder("d");
+  const std::string moved = folder_.device_folder("d.moved");
+
+  std::atomic<bool> stop = false;
+  std::thread flipper([&] {
+    while (!stop) {
+      if (::rename(real.c_str(), moved.c_str()) != 0) continue;
+      ::symlink(outside.c_str(), real.c_str());
+      ::unlink(real.c_str());
+      ::rename(moved.c_str(), real.c_str());
+    }
+  });
+  int stored = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (store_snapshot("d", config, "")) ++stored;
+  }
+  stop = true;
+  flipper.join();
+
+  EXPECT_EQ(file_names_in(outside), std::set<std::string>{"index.json"});
+  EXPECT_EQ(read_bytes(outside + "/index.json"), "[]");
+  auto entries = load_index("d");
+  ASSERT_TRUE(entries) << entries.error().full_text();
+  EXPECT_EQ(entries->size(), static_cast<std::size_t>(stored));
+  for (uint64_t i = 0; i < entries->size(); ++i) EXPECT_EQ((*entries)[i].id, i + 1);
+  expect_listed_files_hold("d", *entries, "hostname a\n");
+}
+
+// A store waits a bounded time for a device that another process holds (a
+// store stopped with Ctrl-Z, a hung one), then says the device is busy and
+// writes nothing.
+TEST_F(DeviceLibraryTest, AHeldDeviceIsBusyAfterABoundedWait) {
+  ASSERT_TRUE(create_device("core 1"));
+  ASSERT_TRUE(store_snapshot("core 1", config_file("a.cfg", "hostname a\n"), "first"));
+  const std::string index_before = read_bytes(index_file("core 1"));
+  const std::string config = config_file("b.cfg", "hostname b\n");
+
+  // The holder lets go when the store has answered, or after a while, so
+  // that a store that waits for ever shows as a failure, not a hang.
+  std::promise<void> locked;
+  std::promise<void> answered;
+  std::thread holder([&, answer = answered.get_future()] {
+    const FileDescriptor lock = open_lock_file(open_folder(folder_.device_folder("core 1")).value(), ".lock").value();
+    while (!try_lock(lock, LockKind::exclusive)) std::this_thread::yield();
+    locked.set_value();
+    answer.wait_for(std::chrono::seconds(3));
+  });
+  locked.get_future().wait();
+  const auto stored = [&] {
+    const testing_support::LockWait short_wait(std::chrono::milliseconds(100));
+    return store_snapshot("core 1", config, "second");
+  }();
+  answered.set_value();
+  holder.join();
+
+  EXPECT_EQ(message_of(stored),
+            "device \"core 1\" is busy: another Pelmora process is writing to it; try again in a moment");
+  EXPECT_EQ(read_bytes(index_file("core 1")), index_before);
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")),
+            (std::set<std::string>{".lock", "index.json", "00001.cfg"}));
+  // Once the holder has let go, the store goes through.
+  EXPECT_TRUE(store_snapshot("core 1", config, "second"));
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Configurations hold password hashes, SNMP communities and keys: what the
+// library makes is the user's alone under the usual umask, and an index
+// tightened by hand stays tight.
+TEST_F(DeviceLibraryTest, WhatTheLibraryMakesIsPrivate) {
+  testing_support::ScopedEnvironmentVariable xdg("XDG_DATA_HOME");
+  testing_support::ScopedEnvironmentVariable home("HOME");
+  xdg.unset();
+  const std::string home_folder = folder_.root() + "/home";
+  fs::create_directory(home_folder);
+  ASSERT_EQ(::chmod(home_folder.c_str(), 0755), 0);
+  home.set(home_folder);
+  const std::string config = config_file("secret.cfg", "snmp-server community s3cret RO\n");
+  ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+
+  const mode_t saved = ::umask(022);
+  const bool stored = create_device("core 1") && store_snapshot("core 1", config, "");
+  const std::string device = home_folder + "/.local/share/Quorvane/Pelmora/devices/core 1";
+  ::chmod((device + "/index.json").c_str(), 0600);
+  const bool stored_again = stored && store_snapshot("core 1", config, "");
+  ::umask(saved);
+  ASSERT_TRUE(stored_again);
+
+  for (const std::string folder :
+       {"/.local", "/.local/share", "/.local/share/Quorvane", "/.local/share/Quorvane/Pelmora",
+        "/.local/share/Quorvane/Pelmora/devices", "/.local/share/Quorvane/Pelmora/devices/core 1"}) {
+    EXPECT_EQ(mode_of(home_folder + folder), 0700u) << folder;
+  }
+  for (const std::string file : {".lock", "index.json", "00001.cfg", "00002.cfg"}) {
+    EXPECT_EQ(mode_of(device + "/" + file), 0600u) << file;
+  }
+  EXPECT_EQ(mode_of(home_folder), 0755u) << "a folder that was there keeps its mode";
+}
+
+// In a chroot or a sandbox without /proc, devices are made and snapshots
+// stored all the same, and nothing is left but what the device holds.
+TEST_F(DeviceLibraryTest, WithoutProcDevicesAreMadeAndSnapshotsStored) {
+  const std::string config = config_file("a.cfg", "hostname a\n");
+  const auto run = testing_support::run_in_mount_namespace([&]() -> std::string {
+    if (std::string hidden = testing_support::hide_proc(); !hidden.empty()) return hidden;
+    if (auto created = create_device("core 1"); !created) return "add: " + created.error().message;
+    if (auto stored = store_snapshot("core 1", config, "n"); !stored) return "store: " + stored.error().message;
+    if (auto again = store_snapshot("core 1", config, "n"); !again) return "store again: " + again.error().message;
+    return "";
+  });
+  if (!run.ran) GTEST_SKIP() << run.report;
+  EXPECT_EQ(run.report, "");
+  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")),
+            (std::set<std::string>{".lock", "index.json", "00001.cfg", "00002.cfg"}));
+  const auto entries = load_index("core 1");
+  EXPECT_TRUE(entries && entries->size() == 2u) << message_of(entries);
+  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
+}
+
+// A device folder being built never shows as a device, and one whose build
+// was killed is removed by the next device's creation; one whose builder is
+// at work stays.
+TEST_F(DeviceLibraryTest, AbandonedDeviceBuildsGoAndNeverShow) {
+  ASSERT_TRUE(create_device("core 1"));
+  const std::string devices = folder_.data_folder() + "/devices";
+  const std::string abandoned = ".pelmora-new-device:00000000000000aa";
+  const std::string at_work = ".pelmora-new-device:00000000000000bb";
+  for (const std::string& build : {abandoned, at_work}) {
+    fs::create_directory(devices + "/" + build);
+    write_bytes(devices + "/" + build + "/index.json", "[]");
+  }
+  const FileDescriptor builder = open_lock_file(open_folder(devices + "/" + at_work).value(), ".lock").value();
+  ASSERT_TRUE(try_lock(builder, LockKind::exclusive));
+
+  const auto listed = list_device_summaries();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "core 1");
+
+  ASSERT_TRUE(create_device("core 2"));
+  EXPECT_EQ(file_names_in(devices), (std::set<std::string>{"core 1", "core 2", at_work}));
 }
 
 // ---- several processes ----

@@ -20,10 +20,13 @@ struct FaultPlan {
   std::size_t fail_at = 0;
   int err = 0;
   std::size_t calls = 0;
-  // Only a test that set a plan keeps the log, so a long-running program's never grows.
+  // Only a test that set a plan keeps the log, and only its start, so that
+  // neither a long-running program's nor a long test's grows without end.
   bool logging = false;
   std::vector<FileCall> log;
 };
+
+constexpr std::size_t kLoggedCalls = 100000;
 
 FaultPlan& fault_plan() {
   static FaultPlan plan;
@@ -129,7 +132,7 @@ namespace file_call_seam {
 int injected_failure(FileCall call) {
   FaultPlan& plan = fault_plan();
   ++plan.calls;
-  if (plan.logging) plan.log.push_back(call);
+  if (plan.logging && plan.log.size() < kLoggedCalls) plan.log.push_back(call);
   return plan.fail_at != 0 && plan.calls == plan.fail_at ? plan.err : 0;
 }
 

@@ -71,7 +71,7 @@ namespace file_ops_testing {
 void fail_call(std::size_t n, int err);
 // The number of calls counted since the last fail_call.
 std::size_t calls_made();
-// Those calls in their order.
+// Those calls in their order (the first 100,000).
 const std::vector<FileCall>& calls_logged();
 // Writes make their temporary files with names even where the file system has
 // unnamed ones, as they do on file systems without them.
