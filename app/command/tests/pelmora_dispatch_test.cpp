@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,35 @@ TEST_F(Dispatch, ListDevicesKeepsFoldersSortedByBytes) {
             R"({"name":"beta","snapshots":0,"last_unix":0},{"name":"corrupt","snapshots":0,"last_unix":0},)"
             R"({"name":"no-index","snapshots":0,"last_unix":0},{"name":"reordered","snapshots":2,"last_unix":1000}])"
             "\n");
+}
+
+// A link at a device's folder or at a comparison's run folder is never
+// written through: the device is no device, and the comparison fails.
+TEST_F(Dispatch, LinksAtDeviceAndRunFoldersAreNotFollowed) {
+  add_device("core");
+  const fs::path outside = io_.path() / "outside";
+  fs::create_directories(outside);
+  write_bytes(outside / "index.json", "[]");
+  fs::create_directory_symlink(outside, devices() / "linked");
+  const std::string no_device = "no device named \"linked\" — add it with `pel device add linked`";
+  expect_error("add_snapshot", json{{"device", "linked"}, {"file", fixture("ios_old.cfg")}, {"note", ""}}.dump(), 1,
+               no_device);
+  expect_error("list_snapshots", R"({"device":"linked"})", 1, no_device);
+  expect_error("diff_snapshots", R"({"device":"linked","from":1,"to":1})", 1, no_device);
+
+  const std::vector<std::string> frozen = {"faketime", "-f", "2024-05-01 12:00:00"};
+  fs::create_directories(data() / "reports");
+  fs::create_directory_symlink(outside, data() / "reports" / "diff-1714564800");
+  const ChildRun diffed = run("quick_diff", quick_diff_args(fixture("ios_old.cfg"), fixture("ios_new.cfg")), frozen);
+  if (testing_support::kUnderAddressSanitizer && diffed.exit_code == 0) {
+    GTEST_SKIP() << "faketime does not take effect under AddressSanitizer";
+  }
+  EXPECT_EQ(diffed.exit_code, 1);
+  EXPECT_EQ(diffed.err, "Too many levels of symbolic links (os error 40)\n");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(outside)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"index.json"});
+  EXPECT_EQ(read_bytes(outside / "index.json"), "[]");
 }
 
 TEST_F(Dispatch, SnapshotsAreStoredListedAndCompared) {
