@@ -43,7 +43,10 @@ Result<FileDescriptor> open_or_make_step(const FileDescriptor& folder, const std
   if (::mkdirat(folder.get(), name.c_str(), kPrivateFolder) != 0 && errno != EEXIST) return system_error(errno);
   next.reset(open_step(folder.get(), name));
   if (!next.is_open()) return system_error(errno);
-  flush_folder(folder);
+  // The walk's descriptor only names the parent; flushing needs it open.
+  if (const FileDescriptor parent(open_raw(folder.get(), ".", O_RDONLY | O_DIRECTORY)); parent.is_open()) {
+    flush_folder(parent);
+  }
   return next;
 }
 
