@@ -33,6 +33,19 @@ std::set<std::string> names_in(const std::string& folder) {
   return names;
 }
 
+// One operation of a table whose every row must fail.
+struct FailingOperation {
+  const char* desc;
+  std::function<Error()> run;  // the operation's error
+};
+
+// The error of a result that must be one; a success becomes an error that
+// no expected message matches.
+template <typename T>
+Error error_of(Result<T> result) {
+  return result ? make_error("succeeded") : std::move(result).error();
+}
+
 class FileOpsTest : public ::testing::Test {
  protected:
   // Fault-free file operations come back after each test.
@@ -130,12 +143,7 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefusedAndTouchNothing) {
   const std::string nul_file = path("index.json") + "\0.tmp"s;
   const std::string nul_folder = path("dev") + "\0/sub"s;
   const FileDescriptor& folder = root();
-  struct Case {
-    const char* desc;
-    std::function<Error()> run;  // the error of the operation, which must fail
-  };
-  const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
-  const Case cases[] = {
+  const FailingOperation cases[] = {
       {"read", [&] { return error_of(read_file_text(nul_file)); }},
       {"read in a folder", [&] { return error_of(read_file_text_at(folder, "index.json\0.tmp"s)); }},
       {"write", [&] { return error_of(write_file_atomic(folder, "index.json\0.tmp"s, "overwritten")); }},
@@ -145,7 +153,7 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefusedAndTouchNothing) {
       {"list", [&] { return error_of(list_directory(nul_folder)); }},
       {"lock", [&] { return error_of(open_lock_file(folder, "dev\0.lock"s)); }},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.run().message, "Invalid argument (os error 22)") << c.desc;
+  for (const FailingOperation& c : cases) EXPECT_EQ(c.run().message, "Invalid argument (os error 22)") << c.desc;
   EXPECT_FALSE(path_exists(nul_file));
   EXPECT_FALSE(entry_exists(folder, "index.json\0.tmp"s));
 
@@ -222,12 +230,7 @@ TEST_F(FileOpsTest, ListDirectoryDoesNotFollowLinks) {
 TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
   write_bytes(path("file"), "text");
   const FileDescriptor& folder = root();
-  struct Case {
-    const char* desc;
-    std::function<Error()> run;  // the error of the operation, which must fail
-  };
-  const auto error_of = [](auto result) { return result ? make_error("succeeded") : std::move(result).error(); };
-  const Case cases[] = {
+  const FailingOperation cases[] = {
       {"read", [&] { return error_of(read_file_bytes(path("file"))); }},
       {"read in a folder", [&] { return error_of(read_file_text_at(folder, "file")); }},
       {"write", [&] { return error_of(write_file_atomic(folder, "file", "x")); }},
@@ -238,7 +241,7 @@ TEST_F(FileOpsTest, EveryOperationCountsAndFailsWhenTold) {
       {"list an open folder", [&] { return error_of(list_directory(folder)); }},
       {"open a lock", [&] { return error_of(open_lock_file(folder, "lock")); }},
   };
-  for (const Case& c : cases) {
+  for (const FailingOperation& c : cases) {
     file_ops_testing::fail_call(1, EACCES);
     const Error error = c.run();
     EXPECT_EQ(error.message, "Permission denied (os error 13)") << c.desc;
