@@ -100,4 +100,12 @@ std::size_t leading_words(std::string_view text, std::span<std::string_view> wor
   return count;
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& byte : lower) {
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+  }
+  return lower;
+}
+
 }  // namespace pelmora
