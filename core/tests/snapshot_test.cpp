@@ -6,13 +6,17 @@
 #include <limits>
 #include <string>
 
-#include "json_white_space.h"
+#include "json_text.h"
+#include "report/json_writer.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
 namespace {
 
 using namespace std::string_literals;
+
+using testing_support::compact_json;
+using testing_support::strip_json_white_space;
 
 constexpr uint64_t kLargestId = std::numeric_limits<uint64_t>::max();
 constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
@@ -29,15 +33,18 @@ TEST(SnapshotTest, FileNameIsTheIdPaddedToFiveDigits) {
   for (const auto& c : cases) EXPECT_EQ(snapshot_file_name(c.id), c.file) << c.id;
 }
 
-TEST(SnapshotTest, CompactJsonAppendsToTheCallersBuffer) {
-  std::string out = "[";
-  snapshot_to_json(Snapshot{42, 1700000000, "before \"upgrade\"\\\nline two", "00042.cfg"}, out);
-  out += ",";
-  snapshot_to_json(Snapshot{kLargestId, kEarliest, "", ""}, out);
-  EXPECT_EQ(out,
-            "[{\"id\":42,\"taken_unix\":1700000000,\"note\":\"before \\\"upgrade\\\"\\\\\\nline two\","
-            "\"file\":\"00042.cfg\"},"
-            "{\"id\":18446744073709551615,\"taken_unix\":-9223372036854775808,\"note\":\"\",\"file\":\"\"}");
+// The list answer of the page: the compact objects in an array.
+std::string compact_list(const std::vector<Snapshot>& snapshots) {
+  return compact_json([&](JsonWriter& json) { json.array_of(snapshots, snapshot_to_json); });
+}
+
+TEST(SnapshotTest, CompactJsonHasNoWhiteSpace) {
+  EXPECT_EQ(
+      compact_list({{42, 1700000000, "before \"upgrade\"\\\nline two", "00042.cfg"}, {kLargestId, kEarliest, "", ""}}),
+      "[{\"id\":42,\"taken_unix\":1700000000,\"note\":\"before \\\"upgrade\\\"\\\\\\nline two\","
+      "\"file\":\"00042.cfg\"},"
+      "{\"id\":18446744073709551615,\"taken_unix\":-9223372036854775808,\"note\":\"\",\"file\":\"\"}]");
+  EXPECT_EQ(compact_list({}), "[]");
 }
 
 TEST(SnapshotTest, IndexLayoutIsExact) {
@@ -70,10 +77,7 @@ TEST(SnapshotTest, IndexLayoutIsExact) {
 
 TEST(SnapshotTest, CompactAndIndexFormsDifferOnlyInWhiteSpace) {
   const Snapshot snapshot{7, 1234, "a note: with \"quotes\", spaces\n and {braces}", "00007.cfg"};
-  std::string compact = "[";
-  snapshot_to_json(snapshot, compact);
-  compact += "]";
-  EXPECT_EQ(strip_json_white_space(index_to_json({snapshot})), compact);
+  EXPECT_EQ(strip_json_white_space(index_to_json({snapshot, snapshot})), compact_list({snapshot, snapshot}));
 }
 
 TEST(SnapshotTest, IndexReadsBackWhatWasWritten) {
