@@ -179,7 +179,8 @@ std::size_t estimated_size(const DiffResult& result, JsonLayout layout) {
 }  // namespace
 
 void diff_result_to_json(const DiffResult& result, JsonWriter& json) {
-  json.reserve(estimated_size(result, json.layout()));
+  // A text passed on in pieces keeps a buffer of one piece.
+  if (!json.spills()) json.reserve(estimated_size(result, json.layout()));
   json.begin_object();
   json.string_member("old_label", result.old_label);
   json.string_member("new_label", result.new_label);

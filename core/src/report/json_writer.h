@@ -57,11 +57,10 @@ class JsonWriter {
   // From now on the buffer is passed on in pieces between elements.
   void spill_into(TextSpill& spill) { spill_ = &spill; }
 
-  // Room for about `bytes` more in one allocation, unless the text is passed
-  // on in pieces: then the buffer stays the size of one piece.
-  void reserve(std::size_t bytes) {
-    if (spill_ == nullptr) out_.reserve(out_.size() + bytes);
-  }
+  // Whether the text is passed on in pieces rather than held whole.
+  bool spills() const { return spill_ != nullptr; }
+  // Room for about `bytes` more in one allocation.
+  void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
 
   void string_value(std::string_view text) { append_json_string(text, out_); }
   void unsigned_value(uint64_t value);

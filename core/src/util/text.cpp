@@ -102,9 +102,8 @@ std::size_t leading_words(std::string_view text, std::span<std::string_view> wor
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);
-  for (char& byte : lower) {
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-  }
+  // A select rather than a branch, which the compiler turns into vector code.
+  for (char& byte : lower) byte = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
   return lower;
 }
 
