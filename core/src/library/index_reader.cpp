@@ -181,21 +181,15 @@ class IndexHandler : public nlohmann::json_sax<json> {
 
   const std::string& failure() const { return failure_; }
 
-  bool null() override { return scalar(Value{"null"}); }
-  bool boolean(bool value) override { return scalar(Value{value ? "boolean `true`" : "boolean `false`"}); }
+  bool null() override { return scalar(Value{.named = "null"}); }
+  bool boolean(bool value) override { return scalar(Value{.named = value ? "boolean `true`" : "boolean `false`"}); }
   bool number_integer(number_integer_t value) override {
     if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
-    Value found{"integer `" + std::to_string(value) + "`"};
-    found.is_signed = true;
-    found.signed_value = value;
-    return scalar(found);
+    return scalar(Value{.is_signed = true, .signed_value = value});
   }
   bool number_unsigned(number_unsigned_t value) override {
     if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
-    Value found{"integer `" + std::to_string(value) + "`"};
-    found.is_unsigned = true;
-    found.unsigned_value = value;
-    return scalar(found);
+    return scalar(Value{.is_unsigned = true, .unsigned_value = value});
   }
   // nlohmann-json also reports an integer beyond 64 bits here, with its literal.
   bool number_float(number_float_t, const string_t& literal) override {
@@ -204,13 +198,8 @@ class IndexHandler : public nlohmann::json_sax<json> {
   }
   bool string(string_t& value) override {
     const auto written = fixed_.lone_surrogate_strings.find(strings_++);
-    const bool lone_surrogate = written != fixed_.lone_surrogate_strings.end();
-    // The stand-in's U+FFFD is not what the user wrote.
-    Value found{"string \"" + (lone_surrogate ? written->second : value) + "\""};
-    found.is_string = true;
-    found.text = &value;
-    found.lone_surrogate = lone_surrogate;
-    return scalar(found);
+    if (written == fixed_.lone_surrogate_strings.end()) return scalar(Value{.is_string = true, .text = &value});
+    return scalar(Value{.is_string = true, .lone_surrogate = true, .text = &value, .literal = &written->second});
   }
   bool binary(binary_t&) override { return fail("invalid type: binary"); }
 
@@ -278,8 +267,8 @@ class IndexHandler : public nlohmann::json_sax<json> {
     return quoted;
   }
 
+  // One scalar as it arrives; it is named in words only when it is refused.
   struct Value {
-    std::string description;  // as named in a refusal: "null", "integer `5`", ...
     bool is_string = false;
     bool is_signed = false;
     bool is_unsigned = false;
@@ -287,7 +276,19 @@ class IndexHandler : public nlohmann::json_sax<json> {
     bool lone_surrogate = false;
     int64_t signed_value = 0;
     uint64_t unsigned_value = 0;
-    const std::string* text = nullptr;
+    const std::string* text = nullptr;     // a string's value
+    const std::string* literal = nullptr;  // an odd number, or a string with a lone surrogate, as written
+    std::string_view named = {};           // the name of a null or a boolean
+
+    // As named in a refusal: "null", "integer `5`", "string \"a\"", ...
+    std::string description() const {
+      if (is_signed) return "integer `" + std::to_string(signed_value) + "`";
+      if (is_unsigned) return "integer `" + std::to_string(unsigned_value) + "`";
+      // A lone surrogate is named as written: the stand-in's U+FFFD is not what the user wrote.
+      if (is_string) return "string \"" + (lone_surrogate ? *literal : *text) + "\"";
+      if (literal != nullptr) return (out_of_range_integer ? "integer `" : "floating point `") + *literal + "`";
+      return std::string(named);
+    }
   };
 
   // The original literal when this number token stood in for one too large
@@ -299,16 +300,13 @@ class IndexHandler : public nlohmann::json_sax<json> {
 
   // A number that is no 64-bit integer: an integer out of range, or a fraction.
   static Value odd_number(const std::string& literal) {
-    const bool integer = literal.find_first_of(".eE") == std::string::npos;
-    Value found{(integer ? "integer `" : "floating point `") + literal + "`"};
-    found.out_of_range_integer = integer;
-    return found;
+    return Value{.out_of_range_integer = literal.find_first_of(".eE") == std::string::npos, .literal = &literal};
   }
 
   bool scalar(const Value& found) {
     if (skip_depth_ > 0) return true;
-    if (where_ == Where::top) return fail("invalid type: " + found.description + ", expected a sequence");
-    if (where_ == Where::list) return fail("invalid type: " + found.description + ", expected struct Snapshot");
+    if (where_ == Where::top) return fail("invalid type: " + found.description() + ", expected a sequence");
+    if (where_ == Where::list) return fail("invalid type: " + found.description() + ", expected struct Snapshot");
     return take(field_in_entry(), found);
   }
 
@@ -381,8 +379,8 @@ class IndexHandler : public nlohmann::json_sax<json> {
   }
 
   bool take(Field field, const Value& found) {
-    const auto refuse_type = [&] { return fail("invalid type: " + found.description + ", " + expected(field)); };
-    const auto refuse_value = [&] { return fail("invalid value: " + found.description + ", " + expected(field)); };
+    const auto refuse_type = [&] { return fail("invalid type: " + found.description() + ", " + expected(field)); };
+    const auto refuse_value = [&] { return fail("invalid value: " + found.description() + ", " + expected(field)); };
     switch (field) {
       case kId:
         if (found.is_unsigned) {
