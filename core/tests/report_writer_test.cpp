@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 using report_sample::golden_text;
 using report_sample::sample_result;
 
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -342,7 +348,8 @@ TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
 
 // Each report file is the earlier whole file or the new whole one, also after
 // a power cut: its content reaches the disk before its name is given, and
-// one flush of the folder makes the three names durable.
+// one flush of the folder makes the three names durable. All three are
+// written before the first is flushed, so they reach the disk in one go.
 TEST_F(ReportWriterTest, EachFileReachesTheDiskBeforeItsName) {
   const OpenFolder folder = folder_at("diff-9");
   const std::vector<FileCall> calls = [&] {
@@ -351,10 +358,9 @@ TEST_F(ReportWriterTest, EachFileReachesTheDiskBeforeItsName) {
     return logging.calls_logged();
   }();
   std::vector<FileCall> expected;
-  for (int file = 0; file < 3; ++file) {
-    // The sample's files are small: one piece each.
-    expected.insert(expected.end(), {FileCall::open, FileCall::write, FileCall::flush, FileCall::name});
-  }
+  // The sample's files are small: one piece each.
+  for (int file = 0; file < 3; ++file) expected.insert(expected.end(), {FileCall::open, FileCall::write});
+  for (int file = 0; file < 3; ++file) expected.insert(expected.end(), {FileCall::flush, FileCall::name});
   expected.push_back(FileCall::flush_folder);
   EXPECT_EQ(calls, expected);
 }
@@ -363,7 +369,6 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   const DiffResult result = sample_result();
   const std::string expected[] = {json_text(result), csv_text(result), html_text(result)};
   std::set<int> stages_seen;
-  int previous_stage = 0;
   bool succeeded = false;
   // Fail the first, second, ... file-system call until none is left to fail.
   for (std::size_t call = 1; call <= 32 && !succeeded; ++call) {
@@ -384,12 +389,12 @@ TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
     }
     EXPECT_EQ(paths.error().message, "Input/output error (os error 5)") << "call " << call;
     ASSERT_LT(stage, 3) << "call " << call << " failed but every file is complete";
+    // The files before the failed one are whole; it and those after it are not there.
     for (int later = stage; later < 3; ++later) {
       EXPECT_FALSE(fs::exists(folder.path + "/" + kReportFiles[later]))
           << "call " << call << ": " << kReportFiles[later];
     }
-    EXPECT_GE(stage, previous_stage) << "call " << call;
-    previous_stage = stage;
+    EXPECT_EQ(names_in(folder.path).size(), static_cast<std::size_t>(stage)) << "call " << call << " left more";
     stages_seen.insert(stage);
   }
   EXPECT_TRUE(succeeded);

@@ -98,6 +98,25 @@ TEST_P(WholeFileWriteTest, PiecesJoinOrTheOldFileStays) {
   EXPECT_EQ(names_in(path("run")), std::set<std::string>{"report.html"});
 }
 
+// A file written but never named leaves nothing; one moved elsewhere is
+// named from there, and its old place drops nothing.
+TEST_P(WholeFileWriteTest, AFileDroppedBeforeItsNameLeavesNothing) {
+  const FileDescriptor folder = make_folder("run");
+  const auto one_piece = [](const PieceWriter& write) { return write("text"); };
+  {
+    auto dropped = write_temporary_file(folder, one_piece);
+    ASSERT_TRUE(dropped) << dropped.error().message;
+  }
+  EXPECT_TRUE(fs::is_empty(path("run")));
+
+  auto written = write_temporary_file(folder, one_piece);
+  ASSERT_TRUE(written);
+  WrittenFile moved = std::move(written).value();
+  ASSERT_TRUE(name_written_file(moved, folder, "diff.json", ExistingFile::replace));
+  EXPECT_EQ(names_in(path("run")), std::set<std::string>{"diff.json"});
+  EXPECT_EQ(read_bytes(path("run/diff.json")), "text");
+}
+
 // The temporary file may be made in another folder of the same file system,
 // which then keeps nothing.
 TEST_P(WholeFileWriteTest, MadeInTheStagingFolderNamedInTheTarget) {

@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <string>
+#include <vector>
 
 #include "report/json_writer.h"
 #include "util/file_ops.h"
@@ -37,9 +38,12 @@ void report_file_in_pieces(const DiffResult& result, ReportFile file, std::strin
   }
 }
 
-Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
-                               ReportFile file) {
-  return replace_file_in_pieces(folder, report_file_name(file), staging, [&](const PieceWriter& write) {
+namespace {
+
+// Writes the file's text to a temporary file in `staging`, in pieces as it is
+// made rather than held whole.
+Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file) {
+  return write_temporary_file(staging, [&](const PieceWriter& write) {
     // One piece and the longest item that may follow it, so the buffer is
     // allocated once.
     std::string buffer;
@@ -50,15 +54,39 @@ Result<void> write_report_file(const FileDescriptor& folder, const FileDescripto
   });
 }
 
+constexpr ReportFile kReportFiles[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
+
+}  // namespace
+
+Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
+                               ReportFile file) {
+  PELMORA_TRY(WrittenFile written, write_report_text(staging, result, file));
+  return name_written_file(written, folder, report_file_name(file), ExistingFile::replace);
+}
+
 Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result) {
   // Each text goes to its file through one bounded buffer, so no file's text
-  // is held whole. Each file is replaced whole, so a failed write leaves the
-  // earlier file of that name as it was and a link planted at the name is
-  // replaced rather than followed. A failed write stops the run: the files
-  // already written stay, later ones are not written.
-  for (const ReportFile file : {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html}) {
-    PELMORA_TRY_VOID(write_report_file(folder.fd, staging, result, file));
+  // is held whole. All three are written before the first is flushed, so that
+  // they reach the disk together rather than one after the other.
+  std::vector<WrittenFile> written;
+  Result<void> failed;
+  for (const ReportFile file : kReportFiles) {
+    auto one = write_report_text(staging, result, file);
+    if (!one) {
+      failed = std::move(one).error();
+      break;
+    }
+    written.push_back(std::move(one).value());
   }
+  // Each file is replaced whole, so a failure leaves the earlier file of that
+  // name as it was, and a link planted at the name is replaced rather than
+  // followed. A failure stops the run: the files before it take their names,
+  // later ones are not written.
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    PELMORA_TRY_VOID(
+        name_written_file(written[i], folder.fd, report_file_name(kReportFiles[i]), ExistingFile::replace));
+  }
+  if (!failed) return std::move(failed).error();
   // One flush makes all three names durable.
   flush_folder(folder.fd);
   return ReportPaths{join_path(folder.path, report_file_name(ReportFile::report_html)),

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "util/file_call_seam.h"
 #include "util/file_ops.h"
@@ -75,12 +76,16 @@ class PieceSink {
       piece.remove_prefix(static_cast<std::size_t>(written));
       end_ += static_cast<std::size_t>(written);
     }
-    if (end_ - started_ >= kWriteBackStep) {
-      // Only a hint: where the system cannot, the flush does it all.
-      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(end_ - started_), SYNC_FILE_RANGE_WRITE);
-      started_ = end_;
-    }
+    if (end_ - started_ >= kWriteBackStep) start_write_back();
     return {};
+  }
+
+  // Only a hint: where the system cannot, the flush does it all.
+  void start_write_back() {
+    if (end_ > started_) {
+      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(end_ - started_), SYNC_FILE_RANGE_WRITE);
+    }
+    started_ = end_;
   }
 
  private:
@@ -96,22 +101,21 @@ Result<void> flush_file(int fd) {
 }
 
 // Moves the named temporary file to `name` of `folder`. Sets errno on failure.
-bool rename_into_place(const FileDescriptor& staging, const std::string& temp, const FileDescriptor& folder,
-                       const std::string& name, ExistingFile existing) {
-  if (existing == ExistingFile::replace)
-    return ::renameat(staging.get(), temp.c_str(), folder.get(), name.c_str()) == 0;
-  if (::renameat2(staging.get(), temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool rename_into_place(int staging, const std::string& temp, const FileDescriptor& folder, const std::string& name,
+                       ExistingFile existing) {
+  if (existing == ExistingFile::replace) return ::renameat(staging, temp.c_str(), folder.get(), name.c_str()) == 0;
+  if (::renameat2(staging, temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace rename: a hard link refuses an
   // existing name just the same.
-  if (::linkat(staging.get(), temp.c_str(), folder.get(), name.c_str(), 0) != 0) return false;
-  ::unlinkat(staging.get(), temp.c_str(), 0);
+  if (::linkat(staging, temp.c_str(), folder.get(), name.c_str(), 0) != 0) return false;
+  ::unlinkat(staging, temp.c_str(), 0);
   return true;
 }
 
 // Gives the unnamed file its name. A link never replaces a file, so
 // replacing goes through a temporary name and a rename. Sets errno on failure.
-bool link_into_place(int fd, const FileDescriptor& staging, const FileDescriptor& folder, const std::string& name,
+bool link_into_place(int fd, int staging, const FileDescriptor& folder, const std::string& name,
                      ExistingFile existing) {
   const std::string from = "/proc/self/fd/" + std::to_string(fd);
   if (existing == ExistingFile::keep) {
@@ -120,55 +124,82 @@ bool link_into_place(int fd, const FileDescriptor& staging, const FileDescriptor
   std::string temp;
   for (;;) {
     temp = new_temporary_name();
-    if (::linkat(AT_FDCWD, from.c_str(), staging.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    if (::linkat(AT_FDCWD, from.c_str(), staging, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     if (errno != EEXIST) return false;
   }
-  if (::renameat(staging.get(), temp.c_str(), folder.get(), name.c_str()) == 0) return true;
+  if (::renameat(staging, temp.c_str(), folder.get(), name.c_str()) == 0) return true;
   const int err = errno;
-  ::unlinkat(staging.get(), temp.c_str(), 0);
+  ::unlinkat(staging, temp.c_str(), 0);
   errno = err;
   return false;
 }
 
-Result<void> write_whole(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
-                         const ContentProducer& produce, ExistingFile existing) {
-  // The name would be cut short at the NUL.
-  if (holds_nul(name)) return system_error(EINVAL);
-  const std::string target(name);
-  PELMORA_TRY(TemporaryFile temp, open_temporary_file(staging));
-  PieceSink sink(temp.fd.get());
-  auto written = produce([&sink](std::string_view piece) { return sink.write(piece); });
-  // The content reaches the disk before the name does, so that no power cut
-  // can leave the name on a file whose content never arrived.
-  if (written) written = flush_file(temp.fd.get());
-  if (written) {
-    if (const int err = injected_failure(FileCall::name)) {
-      written = system_error(err);
-    } else if (temp.name.empty() ? !link_into_place(temp.fd.get(), staging, folder, target, existing)
-                                 : !rename_into_place(staging, temp.name, folder, target, existing)) {
-      written = system_error(errno);
-    }
+}  // namespace
+
+WrittenFile::WrittenFile(WrittenFile&& other) noexcept
+    : fd_(std::move(other.fd_)), temporary_name_(std::exchange(other.temporary_name_, {})), staging_(other.staging_) {}
+
+WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::move(other.fd_);
+    temporary_name_ = std::exchange(other.temporary_name_, {});
+    staging_ = other.staging_;
   }
-  // Once the name has landed the write has succeeded: closing a file whose
-  // content is already on the disk cannot take that back.
-  temp.fd.reset();
-  if (!written && !temp.name.empty()) ::unlinkat(staging.get(), temp.name.c_str(), 0);
-  return written;
+  return *this;
 }
 
-}  // namespace
+// Never named: a named temporary file is removed, an unnamed one goes by itself.
+void WrittenFile::discard() {
+  fd_.reset();
+  if (!temporary_name_.empty()) ::unlinkat(staging_, temporary_name_.c_str(), 0);
+  temporary_name_.clear();
+}
+
+Result<WrittenFile> write_temporary_file(const FileDescriptor& staging, const ContentProducer& produce) {
+  PELMORA_TRY(TemporaryFile temp, open_temporary_file(staging));
+  WrittenFile file;
+  file.fd_ = std::move(temp.fd);
+  file.temporary_name_ = std::move(temp.name);
+  file.staging_ = staging.get();
+  PieceSink sink(file.fd_.get());
+  PELMORA_TRY_VOID(produce([&sink](std::string_view piece) { return sink.write(piece); }));
+  sink.start_write_back();
+  return file;
+}
+
+Result<void> name_written_file(WrittenFile& file, const FileDescriptor& folder, std::string_view name,
+                               ExistingFile existing) {
+  // The name would be cut short at the NUL.
+  if (holds_nul(name)) return system_error(EINVAL);
+  // The content reaches the disk before the name does, so that no power cut
+  // can leave the name on a file whose content never arrived.
+  PELMORA_TRY_VOID(flush_file(file.fd_.get()));
+  if (const int err = injected_failure(FileCall::name)) return system_error(err);
+  const std::string target(name);
+  const bool named = file.temporary_name_.empty()
+                         ? link_into_place(file.fd_.get(), file.staging_, folder, target, existing)
+                         : rename_into_place(file.staging_, file.temporary_name_, folder, target, existing);
+  if (!named) return system_error(errno);
+  // Once the name has landed the write has succeeded: closing a file whose
+  // content is already on the disk cannot take that back.
+  file.temporary_name_.clear();
+  file.fd_.reset();
+  return {};
+}
 
 Result<void> write_file_atomic(const FileDescriptor& folder, std::string_view name, std::string_view data,
                                ExistingFile existing) {
-  const auto whole_text = [data](const PieceWriter& write) { return write(data); };
-  PELMORA_TRY_VOID(write_whole(folder, name, folder, whole_text, existing));
+  PELMORA_TRY(WrittenFile file, write_temporary_file(folder, [data](const PieceWriter& write) { return write(data); }));
+  PELMORA_TRY_VOID(name_written_file(file, folder, name, existing));
   flush_folder(folder);
   return {};
 }
 
 Result<void> replace_file_in_pieces(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
                                     const ContentProducer& produce) {
-  return write_whole(folder, name, staging, produce, ExistingFile::replace);
+  PELMORA_TRY(WrittenFile file, write_temporary_file(staging, produce));
+  return name_written_file(file, folder, name, ExistingFile::replace);
 }
 
 bool is_temporary_file_name(std::string_view name) { return is_random_name(name, kTemporaryPrefix); }

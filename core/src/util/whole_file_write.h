@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "util/file_descriptor.h"
@@ -31,12 +32,43 @@ using PieceWriter = std::function<Result<void>(std::string_view piece)>;
 // returns the first failed write (or its own failure) without writing more.
 using ContentProducer = std::function<Result<void>(const PieceWriter& write)>;
 
-// Replaces the file `name` of `folder` as write_file_atomic does, with the
-// content handed over in pieces as it is made, so a long file need never be
-// held whole. The temporary file is made in `staging` (the folder itself will
-// do; it must be on the same file system). The disk starts writing each piece
-// as it arrives, so the flush before the name lands waits for little. The
-// folder is not flushed: a caller naming several files flushes it once.
+// A file's whole content in a temporary file, on its way to the disk, that
+// has not taken its name yet. Dropped before it is named, it leaves nothing.
+class WrittenFile {
+ public:
+  WrittenFile() = default;
+  WrittenFile(WrittenFile&& other) noexcept;
+  WrittenFile& operator=(WrittenFile&& other) noexcept;
+  ~WrittenFile() { discard(); }
+
+ private:
+  void discard();
+
+  friend Result<WrittenFile> write_temporary_file(const FileDescriptor& staging, const ContentProducer& produce);
+  friend Result<void> name_written_file(WrittenFile& file, const FileDescriptor& folder, std::string_view name,
+                                        ExistingFile existing);
+
+  FileDescriptor fd_;
+  std::string temporary_name_;  // empty for an unnamed file, and once named
+  int staging_ = -1;            // the folder it was made in, which outlives it
+};
+
+// Writes the content handed over in pieces as it is made, so a long file
+// need never be held whole, to a temporary file in `staging`. The disk starts
+// writing each piece as it arrives.
+Result<WrittenFile> write_temporary_file(const FileDescriptor& staging, const ContentProducer& produce);
+
+// Flushes the file's content to the disk, then gives it the name `name` of
+// `folder`, which must be on the staging folder's file system. The folder is
+// not flushed. Files written one after the other and then named one after
+// the other reach the disk in one go rather than one each.
+Result<void> name_written_file(WrittenFile& file, const FileDescriptor& folder, std::string_view name,
+                               ExistingFile existing);
+
+// Replaces the file `name` of `folder` as write_file_atomic does, its
+// temporary file made in `staging` (the folder itself will do) with the
+// content handed over in pieces: write_temporary_file, then
+// name_written_file. The folder is not flushed.
 Result<void> replace_file_in_pieces(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
                                     const ContentProducer& produce);
 
