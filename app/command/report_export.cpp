@@ -34,6 +34,7 @@ Result<ReportsFolder> open_reports_folder() {
   PELMORA_TRY(const std::string path, reports_dir());
   PELMORA_TRY(OpenFolder reports, open_or_create_folder(path));
   PELMORA_TRY(MadeFolder staging, make_subfolder(reports.fd, kStagingFolderName, ExistingFolder::use));
+  if (staging.created) flush_folder(reports.fd);
   PELMORA_TRY(FileDescriptor lock, open_lock_file(staging.fd, kStagingLockName));
   if (try_lock(lock, LockKind::exclusive)) {
     remove_orphaned_temporary_files(staging.fd, [](std::string_view) { return false; });
@@ -63,6 +64,8 @@ Result<DiffOutput> export_reports(DiffResult result) {
   PELMORA_TRY(MadeFolder run, make_subfolder(reports.reports.fd, run_name, ExistingFolder::use));
   const OpenFolder run_folder{std::move(run.fd), join_path(reports.reports.path, run_name)};
   PELMORA_TRY(const ReportPaths paths, write_report(run_folder, reports.staging, result));
+  // After the run folder's own flush, this one finds little left to do.
+  if (run.created) flush_folder(reports.reports.fd);
   drop_unchanged_lines(result);
   // A data folder from the environment may hold bytes that are not UTF-8;
   // the page only takes text.

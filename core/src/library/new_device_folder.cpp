@@ -79,8 +79,12 @@ Result<void> make_in_place(const FileDescriptor& devices, std::string_view name)
   auto lock = open_lock_file(made.fd, kDeviceLockFileName);
   Result<void> written = lock ? wait_for_lock(*lock, LockKind::exclusive) : Result<void>(std::move(lock).error());
   if (written) written = write_file_atomic(made.fd, kIndexFileName, "[]", ExistingFile::keep);
-  if (!written) remove_new_device_folder(devices, name);
-  return written;
+  if (!written) {
+    remove_new_device_folder(devices, name);
+    return written;
+  }
+  flush_folder(devices);
+  return {};
 }
 
 // Renames the built folder to `name` unless something stands there. Sets

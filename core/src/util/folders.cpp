@@ -98,7 +98,6 @@ Result<MadeFolder> make_subfolder(const FileDescriptor& parent, std::string_view
     if (created) ::unlinkat(parent.get(), std::string(name).c_str(), AT_REMOVEDIR);
     return std::move(folder).error();
   }
-  if (created) flush_folder(parent);
   return MadeFolder{std::move(folder).value(), created};
 }
 

@@ -45,6 +45,8 @@ struct MadeFolder {
 };
 
 // Creates the folder `name` of `parent` and opens it as open_subfolder does.
+// The parent is not flushed: its caller does that once what it makes in the
+// new folder has landed, so one flush serves both.
 Result<MadeFolder> make_subfolder(const FileDescriptor& parent, std::string_view name, ExistingFolder existing);
 
 // Flushes the folder's entries to the disk. Only ever done once a change has
