@@ -3,11 +3,16 @@
 # generated pairs (IOS, Junos set, Junos hierarchical; about 200,000 lines a
 # side), each as its own process, alternating in one run, and prints per pair
 # the median of the per-round time ratios and pelmora's peak memory as a
-# multiple of the two inputs' size.
-#   bench/vs-diff.sh [BIN_FOLDER]     (default: build/bin; ROUNDS=7)
+# multiple of the two inputs' size. Given a second folder (another build,
+# such as main's), that build's pelmora-dispatch runs in the same rounds too,
+# and each line also gives the median of the per-round ratios of the two
+# builds' times (this build / the other).
+#   bench/vs-diff.sh [BIN_FOLDER [OTHER_BIN_FOLDER]]   (default: build/bin; ROUNDS=7)
 set -euo pipefail
 
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
+other=""
+if [[ $# -ge 2 ]]; then other=$(cd "$2" && pwd); fi
 rounds=${ROUNDS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +27,7 @@ run_once() {
   printf '%s %s\n' "$(( (end - start) / 1000000 ))" "$(tail -n 1 "$work/peak")"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf 'median of %d rounds; ratio = pelmora time / diff -u time in the same round\n' "$rounds"
 for kind in ios junos-set junos-hier; do
@@ -34,15 +39,16 @@ for kind in ios junos-set junos-hier; do
   input_kb=$(( ($(stat -c %s "$old") + $(stat -c %s "$new")) / 1024 ))
   : >"$work/rows"
   for round in $(seq "$rounds"); do
-    # Who goes first alternates, so a burst of load hits both sides alike.
-    if (( round % 2 )); then
-      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
-      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
-    else
-      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
-      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
-    fi
-    echo "$ours_ms $diff_ms $ours_kb $diff_kb" >>"$work/rows"
+    # Who goes first rotates, so a burst of load hits every side alike.
+    diff_ms=0 diff_kb=0 ours_ms=0 ours_kb=0 other_ms=0 other_kb=0
+    for turn in 0 1 2; do
+      case $(( (round + turn) % 3 )) in
+        0) read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new") ;;
+        1) read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args") ;;
+        2) if [[ -n $other ]]; then read -r other_ms other_kb < <(run_once "$other/pelmora-dispatch" quick_diff "$args"); fi ;;
+      esac
+    done
+    echo "$ours_ms $diff_ms $ours_kb $diff_kb $other_ms $other_kb" >>"$work/rows"
   done
   ratio=$(awk '{ printf "%.3f\n", ($2 ? $1 / $2 : 0) }' "$work/rows" | median)
   ours_ms=$(awk '{ print $1 }' "$work/rows" | median)
@@ -52,4 +58,11 @@ for kind in ios junos-set junos-hier; do
   printf '%-11s %5d KiB in  pelmora %5d ms  diff -u %5d ms  time ratio %.2f (goal <= 0.5)  peak pelmora %6d KiB  diff -u %6d KiB  memory/inputs %.2f (goal <= 4)\n' \
     "$kind" "$input_kb" "$ours_ms" "$diff_ms" "$ratio" "$ours_kb" "$diff_kb" \
     "$(awk -v a="$ours_kb" -v b="$input_kb" 'BEGIN { printf "%.2f", a / b }')"
+  if [[ -n $other ]]; then
+    printf '%-11s other build: pelmora %5d ms  time ratio %.2f  peak %6d KiB  this build / other build %.3f\n' "" \
+      "$(awk '{ print $5 }' "$work/rows" | median)" \
+      "$(awk '{ printf "%.3f\n", ($2 ? $5 / $2 : 0) }' "$work/rows" | median)" \
+      "$(awk '{ print $6 }' "$work/rows" | sort -n | tail -n 1)" \
+      "$(awk '{ printf "%.3f\n", ($5 ? $1 / $5 : 0) }' "$work/rows" | median)"
+  fi
 done
