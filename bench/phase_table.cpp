@@ -26,16 +26,17 @@
 #include "temp_folder.h"
 #include "util/file_ops.h"
 #include "util/folders.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora::bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum Phase { kRead, kParse, kCompare, kRisks, kJson, kCsv, kHtml, kAnswer, kTotal, kPhaseCount };
+enum Phase { kRead, kParse, kCompare, kRisks, kJson, kCsv, kHtml, kToDisk, kAnswer, kTotal, kPhaseCount };
 constexpr std::array<const char*, kPhaseCount> kPhaseNames = {
-    "read both files", "parse both", "compare (without risks)", "risks", "diff.json", "changes.csv", "report.html",
-    "answer",          "total"};
+    "read both files", "parse both",  "compare (without risks)", "risks",  "diff.json",
+    "changes.csv",     "report.html", "flush and name reports",  "answer", "total"};
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::array<double, kPhaseCount>;
@@ -84,18 +85,25 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   ms[kCompare] = std::max(0.0, compare_and_risks - ms[kRisks]);
   if (failed(findings == result.findings, "the risk rules")) return false;
 
-  // The run folder and the report files as the export makes them.
+  // The run folder and the report files as the export makes them: each
+  // written to its temporary file, then all three flushed and named.
   auto run_folder = open_or_create_folder(folder + "/reports/diff-" + std::to_string(result.compared_at));
   if (failed(bool(run_folder), "creating the run folder")) return false;
   const Phase file_phases[] = {kJson, kCsv, kHtml};
   const ReportFile files[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
+  std::vector<WrittenFile> written;
   for (std::size_t i = 0; i < std::size(files); ++i) {
-    if (failed(bool(write_report_file(run_folder->fd, run_folder->fd, result, files[i])), "writing a report file"))
-      return false;
+    auto one = write_report_text(run_folder->fd, result, files[i]);
+    if (failed(bool(one), "writing a report file")) return false;
+    written.push_back(std::move(one).value());
     ms[file_phases[i]] = watch.lap();
   }
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    const auto named = name_written_file(written[i], run_folder->fd, report_file_name(files[i]), ExistingFile::replace);
+    if (failed(bool(named), "naming a report file")) return false;
+  }
   flush_folder(run_folder->fd);
-  ms[kHtml] += watch.lap();
+  ms[kToDisk] = watch.lap();
 
   for (SectionDiff& section : result.sections) {
     if (section.status == SectionStatus::unchanged) section.lines.clear();

@@ -38,10 +38,6 @@ void report_file_in_pieces(const DiffResult& result, ReportFile file, std::strin
   }
 }
 
-namespace {
-
-// Writes the file's text to a temporary file in `staging`, in pieces as it is
-// made rather than held whole.
 Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file) {
   return write_temporary_file(staging, [&](const PieceWriter& write) {
     // One piece and the longest item that may follow it, so the buffer is
@@ -54,15 +50,11 @@ Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffR
   });
 }
 
+namespace {
+
 constexpr ReportFile kReportFiles[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
 
 }  // namespace
-
-Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
-                               ReportFile file) {
-  PELMORA_TRY(WrittenFile written, write_report_text(staging, result, file));
-  return name_written_file(written, folder, report_file_name(file), ExistingFile::replace);
-}
 
 Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result) {
   // Each text goes to its file through one bounded buffer, so no file's text

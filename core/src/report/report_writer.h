@@ -9,6 +9,7 @@
 #include "util/file_descriptor.h"
 #include "util/folders.h"
 #include "util/result.h"
+#include "util/whole_file_write.h"
 
 namespace pelmora {
 
@@ -43,9 +44,9 @@ void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSp
 // "diff.json", "changes.csv" or "report.html".
 std::string_view report_file_name(ReportFile file);
 
-// Writes one report file of the result into `folder` as write_report does,
-// its text passed to the file in pieces as it is made rather than held whole.
-Result<void> write_report_file(const FileDescriptor& folder, const FileDescriptor& staging, const DiffResult& result,
-                               ReportFile file);
+// Writes the text of one report file to a temporary file in `staging`, in
+// pieces as it is made rather than held whole, as write_report does before it
+// names its files.
+Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file);
 
 }  // namespace pelmora
