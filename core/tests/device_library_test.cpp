@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "json_text.h"
 #include "library/data_folder.h"
 #include "library/device_list.h"
@@ -37,18 +38,13 @@
 namespace pelmora {
 namespace {
 
+using testing_support::mode_of;
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
 using namespace std::string_literals;
 using testing_support::TempDataFolder;
-
-std::set<std::string> file_names_in(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::string no_device_message(const std::string& name) {
   return "no device named \"" + name + "\" — add it with `pel device add " + name + "`";
@@ -106,8 +102,8 @@ TEST_F(DeviceLibraryTest, FirstUseCreatesTheFoldersAndAnEmptyIndex) {
   ASSERT_TRUE(create_device("core 1"));
   EXPECT_TRUE(fs::is_directory(folder_.device_folder("core 1")));
   EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
-  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
+  EXPECT_EQ(names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
+  EXPECT_EQ(names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
   auto entries = load_index("core 1");
   ASSERT_TRUE(entries);
   EXPECT_TRUE(entries->empty());
@@ -187,8 +183,8 @@ TEST_F(DeviceLibraryTest, CreateNeverReplacesAnExistingIndex) {
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "device \"core 1\" already exists");
   EXPECT_EQ(read_bytes(index_file("core 1")), "[[1,2,\"kept\",\"00001.cfg\"]]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
-  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
+  EXPECT_EQ(names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
+  EXPECT_EQ(names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
 }
 
 TEST_F(DeviceLibraryTest, BadNamesTouchNothing) {
@@ -242,7 +238,7 @@ TEST_F(DeviceLibraryTest, MissingDeviceIsNamedWithTheCommandToAddIt) {
   auto by_hand = store_snapshot("by hand", config, "");
   ASSERT_FALSE(by_hand);
   EXPECT_EQ(by_hand.error().message, no_device_message("by hand"));
-  EXPECT_TRUE(file_names_in(folder_.device_folder("by hand")).empty());
+  EXPECT_TRUE(names_in(folder_.device_folder("by hand")).empty());
   EXPECT_EQ(create_device("by hand").error().message, "device \"by hand\" already exists");
 }
 
@@ -308,13 +304,13 @@ TEST_F(DeviceLibraryTest, NoIdAfterTheLastOne) {
   for (const auto& entries : indexes) {
     const std::string device = std::string("d").append(std::to_string(++device_number));
     make_device_with_index(device, index_to_json(entries));
-    const auto before = file_names_in(folder_.device_folder(device));
+    const auto before = names_in(folder_.device_folder(device));
     auto stored = store_snapshot(device, config, "");
     ASSERT_FALSE(stored) << device;
     EXPECT_EQ(
         stored.error().message,
         std::string("device \"").append(device).append("\" has no snapshot number left after 18446744073709551615"));
-    EXPECT_EQ(file_names_in(folder_.device_folder(device)), before) << device;
+    EXPECT_EQ(names_in(folder_.device_folder(device)), before) << device;
     EXPECT_EQ(read_bytes(index_file(device)), index_to_json(entries)) << device;
   }
 }
@@ -435,7 +431,7 @@ TEST_F(DeviceLibraryTest, UnreadableConfigurationLeavesNothingBehind) {
   }
   EXPECT_EQ(calls, 0) << "the clock is read only once the configuration is in hand";
   EXPECT_EQ(read_bytes(index_file("core 1")), "[]");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
+  EXPECT_EQ(names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json"}));
 }
 
 TEST_F(DeviceLibraryTest, ClockIsReadBeforeAnythingIsWritten) {
@@ -501,8 +497,8 @@ TEST_F(DeviceLibraryTest, StoreRemovesOnlyItsOwnOrphans) {
   auto stored = store_snapshot("core 1", config_file("a.cfg", "hostname a\n"), "");
   ASSERT_TRUE(stored) << stored.error().message;
   EXPECT_EQ(stored->id, 3u);
-  EXPECT_EQ(file_names_in(device), (std::set<std::string>{".lock", "index.json", "00003.cfg", listed_like_ours,
-                                                          listed_like_a_dead_writers, users[0], users[1]}));
+  EXPECT_EQ(names_in(device), (std::set<std::string>{".lock", "index.json", "00003.cfg", listed_like_ours,
+                                                     listed_like_a_dead_writers, users[0], users[1]}));
   for (const std::string& name : {listed_like_ours, listed_like_a_dead_writers, users[0], users[1]}) {
     EXPECT_EQ(read_bytes(device + "/" + name), "hostname " + name + "\n") << name;
   }
@@ -526,7 +522,7 @@ TEST_F(DeviceLibraryTest, ALinkAtADeviceFolderIsNoDevice) {
   EXPECT_EQ(message_of(store_snapshot("linked", config, "")), no_device);
   EXPECT_EQ(message_of(read_snapshot("linked", "00001.cfg")), no_device);
   EXPECT_EQ(message_of(create_device("linked")), "device \"linked\" already exists");
-  EXPECT_EQ(file_names_in(outside), (std::set<std::string>{"index.json", "00001.cfg"}));
+  EXPECT_EQ(names_in(outside), (std::set<std::string>{"index.json", "00001.cfg"}));
   EXPECT_EQ(read_bytes(outside + "/index.json"), index_to_json({{1, 10, "", "00001.cfg"}}));
 }
 
@@ -558,7 +554,7 @@ TEST_F(DeviceLibraryTest, FlippingTheDeviceFolderWithALinkWritesOnlyIntoTheRealF
   stop = true;
   flipper.join();
 
-  EXPECT_EQ(file_names_in(outside), std::set<std::string>{"index.json"});
+  EXPECT_EQ(names_in(outside), std::set<std::string>{"index.json"});
   EXPECT_EQ(read_bytes(outside + "/index.json"), "[]");
   auto entries = load_index("d");
   ASSERT_TRUE(entries) << entries.error().full_text();
@@ -597,15 +593,9 @@ TEST_F(DeviceLibraryTest, AHeldDeviceIsBusyAfterABoundedWait) {
   EXPECT_EQ(message_of(stored),
             "device \"core 1\" is busy: another Pelmora process is writing to it; try again in a moment");
   EXPECT_EQ(read_bytes(index_file("core 1")), index_before);
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")),
-            (std::set<std::string>{".lock", "index.json", "00001.cfg"}));
+  EXPECT_EQ(names_in(folder_.device_folder("core 1")), (std::set<std::string>{".lock", "index.json", "00001.cfg"}));
   // Once the holder has let go, the store goes through.
   EXPECT_TRUE(store_snapshot("core 1", config, "second"));
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // Configurations hold password hashes, SNMP communities and keys: what the
@@ -654,11 +644,11 @@ TEST_F(DeviceLibraryTest, WithoutProcDevicesAreMadeAndSnapshotsStored) {
   });
   if (!run.ran) GTEST_SKIP() << run.report;
   EXPECT_EQ(run.report, "");
-  EXPECT_EQ(file_names_in(folder_.device_folder("core 1")),
+  EXPECT_EQ(names_in(folder_.device_folder("core 1")),
             (std::set<std::string>{".lock", "index.json", "00001.cfg", "00002.cfg"}));
   const auto entries = load_index("core 1");
   EXPECT_TRUE(entries && entries->size() == 2u) << message_of(entries);
-  EXPECT_EQ(file_names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
+  EXPECT_EQ(names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
 }
 
 // A device folder being built never shows as a device, and one whose build
@@ -682,7 +672,7 @@ TEST_F(DeviceLibraryTest, AbandonedDeviceBuildsGoAndNeverShow) {
   EXPECT_EQ(listed->front().name, "core 1");
 
   ASSERT_TRUE(create_device("core 2"));
-  EXPECT_EQ(file_names_in(devices), (std::set<std::string>{"core 1", "core 2", at_work}));
+  EXPECT_EQ(names_in(devices), (std::set<std::string>{"core 1", "core 2", at_work}));
 }
 
 // ---- several processes ----
@@ -788,7 +778,7 @@ TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
   ASSERT_EQ(entries->size(), before->size() + 1);
   entries->pop_back();
   expect_listed_files_hold("core 1", *entries, content);
-  for (const std::string& name : file_names_in(folder_.device_folder("core 1"))) {
+  for (const std::string& name : names_in(folder_.device_folder("core 1"))) {
     EXPECT_FALSE(is_temporary_file_name(name)) << name << " was left behind";
   }
 }
@@ -812,7 +802,7 @@ TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
         const testing_support::FailingFileCall failing(n, EIO);
         return create_device(device);
       }();
-      const auto devices = file_names_in(folder_.data_folder() + "/devices");
+      const auto devices = names_in(folder_.data_folder() + "/devices");
       if (created) {
         EXPECT_EQ(read_bytes(index_file(device)), "[]") << "call " << n;
       } else {
@@ -821,7 +811,7 @@ TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
         ASSERT_TRUE(create_device(device)) << "call " << n;
       }
       // Nothing else is left: no folder being built, no temporary file.
-      EXPECT_EQ(file_names_in(folder_.device_folder(device)), (std::set<std::string>{".lock", "index.json"}))
+      EXPECT_EQ(names_in(folder_.device_folder(device)), (std::set<std::string>{".lock", "index.json"}))
           << "call " << n;
       for (const std::string& name : devices) {
         EXPECT_TRUE(name.starts_with("d") || name.starts_with("named-") || name.starts_with("counted"))
@@ -877,7 +867,7 @@ TEST_F(DeviceLibraryTest, StoreSnapshotWithEachFileOperationFailing) {
       EXPECT_EQ(read_bytes(index_file(device)), index_before) << "call " << n;
     }
     expect_listed_files_hold(device, *entries, "hostname a\n");
-    for (const auto& name : file_names_in(folder_.device_folder(device))) {
+    for (const auto& name : names_in(folder_.device_folder(device))) {
       EXPECT_TRUE(name == "index.json" || name == ".lock" || name == "00001.cfg" || name == "00002.cfg")
           << "call " << n << " left " << name;
     }

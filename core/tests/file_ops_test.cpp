@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/file_lock.h"
@@ -22,16 +23,11 @@
 namespace pelmora {
 namespace {
 
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
 using namespace std::string_literals;
-
-std::set<std::string> names_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // One operation of a table whose every row must fail.
 struct FailingOperation {

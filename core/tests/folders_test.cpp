@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
@@ -16,14 +17,10 @@
 namespace pelmora {
 namespace {
 
+using testing_support::mode_of;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
-
-mode_t mode_of(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 // The umask for the life of the object.
 class Umask {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folder_contents.h"
 #include "golden/report/sample_result.h"
 #include "json_text.h"
 #include "report/json_writer.h"
@@ -25,15 +26,10 @@
 namespace pelmora {
 namespace {
 
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using report_sample::golden_text;
 using report_sample::sample_result;
-
-std::set<std::string> names_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
@@ -19,20 +20,11 @@
 namespace pelmora {
 namespace {
 
+using testing_support::mode_of;
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
-
-std::set<std::string> names_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 // Where temporary files come from: unnamed ones, or named ones as on file
 // systems without unnamed files. Every write must behave the same with both.

@@ -21,6 +21,7 @@
 
 #include "child_process.h"
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "json_text.h"
 #include "mount_namespace.h"
 #include "seam_guards.h"
@@ -29,15 +30,11 @@
 namespace pelmora {
 namespace {
 
+using testing_support::mode_of;
+using testing_support::names_in;
 using testing_support::read_bytes;
 using testing_support::TempFolder;
 using testing_support::write_bytes;
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 SectionDiff section(std::string name, SectionStatus status, std::vector<DiffLine> lines, uint32_t added = 0,
                     uint32_t removed = 0) {
@@ -226,11 +223,6 @@ TEST_F(ExportReports, TheDataAndReportsFoldersMayBeLinks) {
   ASSERT_TRUE(output) << output.error().message;
   EXPECT_EQ(output->report, run_folder("diff-32") + "/report.html");
   EXPECT_TRUE(std::filesystem::is_regular_file(moved / "reports/diff-32/report.html"));
-}
-
-mode_t mode_of(const std::filesystem::path& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // diff.json repeats every line of both configurations: every folder the
