@@ -651,6 +651,41 @@ TEST_F(DeviceLibraryTest, WithoutProcDevicesAreMadeAndSnapshotsStored) {
   EXPECT_EQ(names_in(folder_.data_folder() + "/devices"), std::set<std::string>{"core 1"});
 }
 
+// Where the file system refuses the name of a folder being built, or cannot
+// rename without replacing (it answers EINVAL to either), the device is made
+// in place: still whole, and nothing else is left.
+TEST_F(DeviceLibraryTest, DevicesAreMadeInPlaceWhereTheFileSystemCannotBuildThemAside) {
+  const std::vector<FileCall> calls = [] {
+    const testing_support::FailingFileCall logging;
+    EXPECT_TRUE(create_device("counted"));
+    return logging.calls_logged();
+  }();
+  // The folder being built is the second folder made; it is renamed by the last name given.
+  std::vector<std::size_t> made_folders, names;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i] == FileCall::make_folder) made_folders.push_back(i + 1);
+    if (calls[i] == FileCall::name) names.push_back(i + 1);
+  }
+  ASSERT_EQ(made_folders.size(), 2u);
+  ASSERT_FALSE(names.empty());
+  const std::size_t refusals[] = {made_folders[1], names.back()};
+  int number = 0;
+  for (const std::size_t refused : refusals) {
+    const std::string device = "in place " + std::to_string(++number);
+    auto created = [&] {
+      const testing_support::FailingFileCall failing(refused, EINVAL);
+      return create_device(device);
+    }();
+    ASSERT_TRUE(created) << "call " << refused << ": " << created.error().message;
+    EXPECT_EQ(read_bytes(index_file(device)), "[]") << "call " << refused;
+    EXPECT_EQ(names_in(folder_.device_folder(device)), (std::set<std::string>{".lock", "index.json"}));
+    EXPECT_TRUE(load_index(device)) << "call " << refused;
+  }
+  EXPECT_EQ(names_in(folder_.data_folder() + "/devices"),
+            (std::set<std::string>{"counted", "in place 1", "in place 2"}));
+  EXPECT_EQ(message_of(create_device("in place 1")), "device \"in place 1\" already exists");
+}
+
 // A device folder being built never shows as a device, and one whose build
 // was killed is removed by the next device's creation; one whose builder is
 // at work stays.
