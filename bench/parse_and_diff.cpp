@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the inputs\n");
     return 1;
   }
-  // The texts stay until the end, as in the command handler: the lines view them.
-  auto old_config = pelmora::parse_config(*old_text);
-  auto new_config = pelmora::parse_config(*new_text);
-  const auto result = pelmora::diff_configs(std::move(old_config), std::move(new_config), argv[1], argv[2]);
+  const auto result = pelmora::diff_configs(pelmora::parse_config(std::move(old_text).value()),
+                                            pelmora::parse_config(std::move(new_text).value()), argv[1], argv[2]);
   std::printf("sections %llu changed %llu +%llu -%llu high %llu medium %llu\n",
               static_cast<unsigned long long>(result.counts.sections_total),
               static_cast<unsigned long long>(result.counts.sections_changed),

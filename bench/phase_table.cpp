@@ -56,11 +56,9 @@ bool failed(bool ok, const char* what) {
   return !ok;
 }
 
-// One quick diff as the command runs it, with the files' texts kept until the
-// answer is built (the lines view them) and the configurations handed over to
-// the comparison. The risk rules
-// run inside the comparison; they are timed again alone on the result and
-// that time is taken out of the comparison's.
+// One quick diff as the command runs it, with the configurations handed over
+// to the comparison. The risk rules run inside the comparison; they are timed
+// again alone on the result and that time is taken out of the comparison's.
 bool run_phases(const std::string& folder, Milliseconds& ms) {
   Stopwatch total;
   Stopwatch watch;
@@ -69,13 +67,11 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   if (failed(old_text && new_text, "reading")) return false;
   ms[kRead] = watch.lap();
 
-  ParsedConfig old_config = parse_config(*old_text);
-  ParsedConfig new_config = parse_config(*new_text);
+  ParsedConfig old_config = parse_config(std::move(old_text).value());
+  ParsedConfig new_config = parse_config(std::move(new_text).value());
   ms[kParse] = watch.lap();
 
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), "old.cfg", "new.cfg");
-  old_config = ParsedConfig();
-  new_config = ParsedConfig();
   const double compare_and_risks = watch.lap();
   const auto findings = assess_risks(result.sections);
   ms[kRisks] = watch.lap();

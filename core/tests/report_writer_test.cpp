@@ -376,7 +376,7 @@ DiffResult result_of_several_pieces() {
   SectionDiff big{"interface \"Big\" & <more>", SectionStatus::modified, {}, 0, 0, false};
   // The result owns the texts its lines view.
   const auto store = std::make_shared<LineStore>();
-  result.line_stores.push_back(store);
+  result.new_owners.rebuilt = store;
   for (int i = 0; i < 30000; ++i) {
     const LineKind kind = i % 3 == 0 ? LineKind::added : i % 3 == 1 ? LineKind::removed : LineKind::same;
     const std::string text = " description \"line " + std::to_string(i) + "\" <a&b> \t" + std::string(40, 'x');
