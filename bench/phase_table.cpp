@@ -20,7 +20,6 @@
 #include "diffcore/risk_rules.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
-#include "report/report_writer.h"
 #include "report_export.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
@@ -56,9 +55,10 @@ bool failed(bool ok, const char* what) {
   return !ok;
 }
 
-// One quick diff as the command runs it, with the configurations handed over
-// to the comparison. The risk rules run inside the comparison; they are timed
-// again alone on the result and that time is taken out of the comparison's.
+// One quick diff through the program's own functions, in the command's
+// order. The risk rules run inside the comparison; they are timed again alone
+// on the result and that time is taken out of the comparison's. The report
+// export says when each file is written.
 bool run_phases(const std::string& folder, Milliseconds& ms) {
   Stopwatch total;
   Stopwatch watch;
@@ -78,24 +78,21 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   ms[kCompare] = std::max(0.0, compare_and_risks - ms[kRisks]);
   if (failed(findings == result.findings, "the risk rules")) return false;
 
-  const std::string run_folder = folder + "/reports/diff-" + std::to_string(result.compared_at);
-  if (failed(bool(create_directories(run_folder)), "creating the run folder")) return false;
-  if (failed(bool(write_report_file(run_folder + "/diff.json", result, ReportFile::diff_json)), "writing diff.json"))
-    return false;
-  ms[kJson] = watch.lap();
-  if (failed(bool(write_report_file(run_folder + "/changes.csv", result, ReportFile::changes_csv)),
-             "writing changes.csv"))
-    return false;
-  ms[kCsv] = watch.lap();
-  if (failed(bool(write_report_file(run_folder + "/report.html", result, ReportFile::report_html)),
-             "writing report.html"))
-    return false;
-  ms[kHtml] = watch.lap();
-
-  for (SectionDiff& section : result.sections) {
-    if (section.status == SectionStatus::unchanged) section.lines.clear();
-  }
-  const std::string answer = diff_output_to_json(DiffOutput{std::move(result), "report.html", "changes.csv"});
+  const auto output = export_reports(std::move(result), [&](ReportFile file) {
+    switch (file) {
+      case ReportFile::diff_json:
+        ms[kJson] = watch.lap();
+        break;
+      case ReportFile::changes_csv:
+        ms[kCsv] = watch.lap();
+        break;
+      case ReportFile::report_html:
+        ms[kHtml] = watch.lap();
+        break;
+    }
+  });
+  if (failed(output.has_value(), "the report export")) return false;
+  const std::string answer = diff_output_to_json(*output);
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (failed(sink != nullptr, "opening /dev/null")) return false;
   std::fwrite(answer.data(), 1, answer.size(), sink);
@@ -159,8 +156,9 @@ int print_phase_table(int rounds) {
   std::error_code error;
   const std::string program = fs::read_symlink("/proc/self/exe", error).string();
   if (error) return 1;
-  const testing_support::TempFolder temp;
-  const std::string folder = temp.path().string();
+  // The exports and the reports of every round go to a data folder of the table's own.
+  const testing_support::TempDataFolder data;
+  const std::string folder = data.path().string();
   {
     const ExportPair pair = generate_export_pair(ExportKind::cisco_ios);
     std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;

@@ -26,9 +26,9 @@ Result<std::string> run_folder_of(const DiffResult& result) {
   return join_path(reports, "diff-" + std::to_string(result.compared_at));
 }
 
-Result<DiffOutput> export_reports(DiffResult result) {
+Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& written) {
   PELMORA_TRY(const std::string folder, run_folder_of(result));
-  PELMORA_TRY(const ReportPaths paths, write_report(folder, result));
+  PELMORA_TRY(const ReportPaths paths, write_report(folder, result, written));
   drop_unchanged_lines(result);
   // A data folder from the environment may hold bytes that are not UTF-8;
   // the page only takes text.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diffcore/diff_types.h"
+#include "report/report_writer.h"
 #include "util/result.h"
 
 namespace pelmora {
@@ -22,8 +23,9 @@ Result<std::string> run_folder_of(const DiffResult& result);
 
 // Writes report.html, changes.csv and diff.json of the complete result into
 // its run folder (replacing the files of an earlier comparison of the same
-// second), then trims the result for the answer. On failure the result is dropped.
-Result<DiffOutput> export_reports(DiffResult result);
+// second), then trims the result for the answer. On failure the result is
+// dropped. `written` is told as each file has been written.
+Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& written = {});
 
 // The compact JSON of the answer: {"result":{...},"report":"...","csv":"..."}.
 std::string diff_output_to_json(const DiffOutput& output);

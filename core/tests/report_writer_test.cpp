@@ -241,10 +241,18 @@ TEST(ChangesCsv, QuotesOnlyTheTextColumns) {
             "\"acl \"\"A\"\", B\",removed,\"\"\"\"\"\"\r\n");
 }
 
+constexpr const char* kReportFiles[] = {"diff.json", "changes.csv", "report.html"};
+
 TEST_F(ReportWriterTest, WritesTheThreeFilesCreatingMissingParents) {
   const std::string folder = path("data/Quorvane/Pelmora/reports/diff-1718000000");
-  const auto paths = write_report(folder, sample_result());
+  // Each file is told once it stands whole under its name.
+  std::vector<ReportFile> told;
+  const auto paths = write_report(folder, sample_result(), [&](ReportFile file) {
+    told.push_back(file);
+    EXPECT_FALSE(read_whole(folder + "/" + kReportFiles[told.size() - 1]).empty());
+  });
   ASSERT_TRUE(paths) << paths.error().message;
+  EXPECT_EQ(told, (std::vector<ReportFile>{ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html}));
   EXPECT_EQ(paths->html_path, folder + "/report.html");
   EXPECT_EQ(paths->csv_path, folder + "/changes.csv");
   EXPECT_EQ(paths->json_path, folder + "/diff.json");
@@ -290,8 +298,6 @@ TEST_F(ReportWriterTest, JsonCopyKeepsUnchangedSectionsWithTheirLines) {
       << json;
 }
 
-constexpr const char* kReportFiles[] = {"diff.json", "changes.csv", "report.html"};
-
 TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
   struct Case {
     const char* desc;
@@ -316,10 +322,12 @@ TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
     if (c.blocking_folder != nullptr) fs::create_directories(path(c.blocking_folder));
     const std::string folder = path(c.folder);
 
-    const auto paths = write_report(folder, result);
+    std::size_t told = 0;
+    const auto paths = write_report(folder, result, [&told](ReportFile) { ++told; });
     ASSERT_FALSE(paths) << c.desc;
     EXPECT_EQ(paths.error().message, c.error) << c.desc;
     EXPECT_EQ(paths.error().cause, nullptr) << c.desc;
+    EXPECT_EQ(told, static_cast<std::size_t>(c.files_written)) << c.desc;
 
     for (int i = 0; i < 3; ++i) {
       const std::string file = folder + "/" + kReportFiles[i];

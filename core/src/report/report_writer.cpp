@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <string>
+#include <utility>
 
 #include "report/json_writer.h"
 #include "util/file_ops.h"
@@ -29,7 +30,8 @@ Result<void> write_report_file(const std::string& path, const DiffResult& result
   });
 }
 
-Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result) {
+Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result,
+                                 const ReportFileWritten& written) {
   PELMORA_TRY_VOID(create_directories(folder));
   ReportPaths paths{join_path(folder, "report.html"), join_path(folder, "changes.csv"), join_path(folder, "diff.json")};
 
@@ -38,9 +40,15 @@ Result<ReportPaths> write_report(const std::string& folder, const DiffResult& re
   // earlier file of that name as it was and a link planted at the name is
   // replaced rather than followed. A failed write stops the run: the files
   // already written stay, later ones are not written.
-  PELMORA_TRY_VOID(write_report_file(paths.json_path, result, ReportFile::diff_json));
-  PELMORA_TRY_VOID(write_report_file(paths.csv_path, result, ReportFile::changes_csv));
-  PELMORA_TRY_VOID(write_report_file(paths.html_path, result, ReportFile::report_html));
+  const std::pair<const std::string&, ReportFile> files[] = {
+      {paths.json_path, ReportFile::diff_json},
+      {paths.csv_path, ReportFile::changes_csv},
+      {paths.html_path, ReportFile::report_html},
+  };
+  for (const auto& [path, file] : files) {
+    PELMORA_TRY_VOID(write_report_file(path, result, file));
+    if (written) written(file);
+  }
   return paths;
 }
 

@@ -1,6 +1,7 @@
 // Writes diff.json, changes.csv and report.html of one comparison.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,17 @@ struct ReportPaths {
   std::string json_path;
 };
 
+enum class ReportFile { diff_json, changes_csv, report_html };
+
+// Told as each report file has been written (the benchmark's phase table
+// times the files this way).
+using ReportFileWritten = std::function<void(ReportFile)>;
+
 // Creates `folder` with its parents and writes the three files in the order
 // diff.json, changes.csv, report.html; the first failure is returned as the
 // system's text and later files are not written.
-Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result);
+Result<ReportPaths> write_report(const std::string& folder, const DiffResult& result,
+                                 const ReportFileWritten& written = {});
 
 // Appends `text` with "&", "<", ">" and the double quote replaced by their
 // entities, in that order.
@@ -32,8 +40,6 @@ std::string build_report_html(const DiffResult& result);
 // the building room; what is left in the buffer at the end is for the caller.
 void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
 void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
-
-enum class ReportFile { diff_json, changes_csv, report_html };
 
 // Writes one report file of the result to `path`, replaced whole, its text
 // passed to the file in pieces as it is made rather than held whole.
