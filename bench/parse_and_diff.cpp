@@ -6,15 +6,15 @@
 
 #include "diffcore/diff_configs.h"
 #include "parse/parse_config.h"
-#include "util/allocator_tuning.h"
+#include "program_heap.h"
 #include "util/file_ops.h"
 
 int main(int argc, char** argv) {
+  pelmora::use_comparison_heap(argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: pelmora-parse-diff OLD NEW\n");
     return 2;
   }
-  pelmora::use_huge_pages_for_the_heap();
   auto old_text = pelmora::read_file_text(argv[1]);
   auto new_text = pelmora::read_file_text(argv[2]);
   if (!old_text || !new_text) {

@@ -13,9 +13,9 @@
 #include "export_generator.h"
 #include "parse/parse_config.h"
 #include "phase_table.h"
+#include "program_heap.h"
 #include "report/report_writer.h"
 #include "temp_folder.h"
-#include "util/allocator_tuning.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
 // `pelmora-bench --phases` prints only the phase table; otherwise the table
 // comes first, then the benchmarks, which take the usual benchmark flags.
 int main(int argc, char** argv) {
-  // A round runs with the allocator set-up of pelmora-dispatch, so its phases
-  // cost what they cost there.
+  // A round runs with the heap of pelmora-dispatch, so its phases cost what
+  // they cost there.
   if (argc == 3 && std::strcmp(argv[1], pelmora::bench::kPhaseRoundFlag) == 0) {
-    pelmora::use_huge_pages_for_the_heap();
+    pelmora::use_comparison_heap(argv);
     return pelmora::bench::run_phase_round(argv[2]);
   }
   const bool phases_only = argc > 1 && std::strcmp(argv[1], "--phases") == 0;

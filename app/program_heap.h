@@ -1,0 +1,48 @@
+// Which allocator each program uses, and why. This is the one place that says
+// so; the build files and the programs' main files only point here.
+//
+// Comparing large exports touches tens of megabytes of fresh memory within a
+// fraction of a second. The first touch of each 4 KiB page (a page fault) was
+// the dominant cost of a large comparison; 2 MiB transparent huge pages make
+// it about 500 times rarer. The kernel hands out huge pages only for memory
+// that asks for them (the usual "madvise" setting), so each program decides:
+//
+// - pelmora (the window, app/host/main.cpp): jemalloc, linked through
+//   cmake/fast_allocator.cmake, configured by `malloc_conf` in main.cpp:
+//   "thp:always" (huge pages for its own memory), "metadata_thp:disabled"
+//   (its bookkeeping stays small), "narenas:1" (the window's few threads
+//   share one arena), "dirty_decay_ms:0,muzzy_decay_ms:0" (freed memory goes
+//   back to the system at once: the window lives on after a comparison and
+//   must not keep what the largest one used).
+// - pelmora-dispatch, the phase rounds of pelmora-bench and pelmora-parse-diff
+//   (short-lived, one comparison each): glibc's allocator, with its own huge
+//   page support switched on through use_comparison_heap() below. jemalloc is
+//   no choice here: it deadlocks at start-up under libfaketime, with which the
+//   tests run pelmora-dispatch.
+// - pelmora-genconfig, the benchmarks of pelmora-bench and every test: glibc's
+//   defaults.
+// - Sanitizer and fuzz builds (PELMORA_SANITIZE): the sanitizer's allocator in
+//   every program; neither jemalloc nor the glibc setting is used.
+//
+// The glibc setting asks for no more memory than the work needs: nothing is
+// reserved ahead, blocks are placed and freed memory is returned as with
+// glibc's defaults, so private memory follows the work and an address-space
+// limit (ulimit -v) that the defaults pass is passed with the heap's 2 MiB
+// steps as the only extra. `bench/heap-memory.sh` checks these bounds.
+#pragma once
+
+namespace pelmora {
+
+// Makes glibc ask for huge pages for its heap and its large blocks
+// (glibc.malloc.hugetlb=1), and leaves the rest of glibc's policy as it is.
+// glibc reads this setting only at start-up,
+// so the first call starts the program again, with the same arguments and the
+// setting added to GLIBC_TUNABLES; in the restarted program (or when the
+// setting cannot be applied) it returns at once. Call first thing in main().
+//
+// PELMORA_HEAP=glibc-defaults leaves glibc as it is, for measuring the two
+// side by side; a GLIBC_TUNABLES that already names glibc.malloc.hugetlb is
+// the caller's own choice and is left as it is too.
+void use_comparison_heap(char** argv);
+
+}  // namespace pelmora
