@@ -20,6 +20,7 @@
 #include "diffcore/risk_rules.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
+#include "report/json_writer.h"
 #include "report_export.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
@@ -92,7 +93,9 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
     }
   });
   if (failed(output.has_value(), "the report export")) return false;
-  const std::string answer = diff_output_to_json(*output);
+  std::string answer;
+  JsonWriter json(answer, JsonLayout::compact);
+  diff_output_to_json(*output, json);
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (failed(sink != nullptr, "opening /dev/null")) return false;
   std::fwrite(answer.data(), 1, answer.size(), sink);

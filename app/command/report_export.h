@@ -10,6 +10,8 @@
 
 namespace pelmora {
 
+class JsonWriter;
+
 // The answer of both comparing commands. `result` has the line lists of its
 // unchanged sections emptied; `report` and `csv` are the written files' paths.
 struct DiffOutput {
@@ -27,7 +29,8 @@ Result<std::string> run_folder_of(const DiffResult& result);
 // dropped. `written` is told as each file has been written.
 Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& written = {});
 
-// The compact JSON of the answer: {"result":{...},"report":"...","csv":"..."}.
-std::string diff_output_to_json(const DiffOutput& output);
+// Writes the object of the answer, {"result":{...},"report":"...","csv":"..."},
+// where `json` stands.
+void diff_output_to_json(const DiffOutput& output, JsonWriter& json);
 
 }  // namespace pelmora
