@@ -9,6 +9,8 @@
 #include <string_view>
 
 namespace pelmora {
+
+#if !defined(PELMORA_SANITIZER_HEAP)
 namespace {
 
 // Only the huge pages: glibc's own thresholds stay, because keeping larger
@@ -19,7 +21,6 @@ constexpr std::string_view kHeapSetting = "glibc.malloc.hugetlb=1";
 }  // namespace
 
 void use_comparison_heap(char** argv) {
-#if !defined(PELMORA_SANITIZER_HEAP)
   if (const char* choice = ::getenv("PELMORA_HEAP"); choice != nullptr && std::strcmp(choice, "glibc-defaults") == 0)
     return;
   const char* given = ::getenv("GLIBC_TUNABLES");
@@ -36,9 +37,10 @@ void use_comparison_heap(char** argv) {
   } else {
     ::unsetenv("GLIBC_TUNABLES");
   }
-#else
-  (void)argv;
-#endif
 }
+#else
+// The sanitizer's allocator reads none of glibc's settings.
+void use_comparison_heap(char** /*argv*/) {}
+#endif
 
 }  // namespace pelmora
