@@ -24,21 +24,23 @@
 // - Sanitizer and fuzz builds (PELMORA_SANITIZE): the sanitizer's allocator in
 //   every program; neither jemalloc nor the glibc setting is used.
 //
-// The glibc setting asks for no more memory than the work needs: nothing is
-// reserved ahead, blocks are placed and freed memory is returned as with
-// glibc's defaults, so private memory follows the work and an address-space
-// limit (ulimit -v) that the defaults pass is passed with the heap's 2 MiB
-// steps as the only extra. `bench/heap-memory.sh` checks these bounds.
+// The glibc setting reserves nothing ahead: private memory follows the work.
+// Without a memory limit, freed blocks stay with the process for reuse (the
+// work's own high-water mark, nothing more); under an address-space or data
+// limit (ulimit -v, ulimit -d) glibc places and returns blocks as with its
+// defaults, so a limit that the defaults pass is passed too.
+// `bench/heap-memory.sh` checks these bounds.
 #pragma once
 
 namespace pelmora {
 
 // Makes glibc ask for huge pages for its heap and its large blocks
-// (glibc.malloc.hugetlb=1), and leaves the rest of glibc's policy as it is.
-// glibc reads this setting only at start-up,
-// so the first call starts the program again, with the same arguments and the
-// setting added to GLIBC_TUNABLES; in the restarted program (or when the
-// setting cannot be applied) it returns at once. Call first thing in main().
+// (glibc.malloc.hugetlb=1) and, unless the process runs under a memory limit,
+// keep blocks below 32 MiB on the heap and freed memory for reuse. glibc reads
+// this setting only at start-up, so the first call starts the program again,
+// with the same arguments and the setting added to GLIBC_TUNABLES; in the
+// restarted program (or when the setting cannot be applied) it returns at
+// once. Call first thing in main().
 //
 // PELMORA_HEAP=glibc-defaults leaves glibc as it is, for measuring the two
 // side by side; a GLIBC_TUNABLES that already names glibc.malloc.hugetlb is

@@ -5,10 +5,10 @@
 # SCALE times that):
 #   - private memory (VmData) at exit: under 64 MiB for the two-line pair,
 #     under 6 x the inputs + 64 MiB for the others;
-#   - under an address-space limit (prlimit --as), the smallest limit that
-#     still lets the comparison succeed, found by bisection to 1 MiB, against
-#     the same binary with glibc's defaults (PELMORA_HEAP=glibc-defaults): at
-#     most 10% more.
+#   - under an address-space limit (prlimit --as, which makes the program
+#     take glibc's sparing placement), the smallest limit that still lets the
+#     comparison succeed, found by bisection to 1 MiB, against the same binary
+#     with glibc's defaults (PELMORA_HEAP=glibc-defaults): at most 10% more.
 # Prints one row per pair and exits 1 when a bound is broken.
 #   bench/heap-memory.sh [BIN_FOLDER]     (default: build/bin; SCALE=1)
 set -euo pipefail
