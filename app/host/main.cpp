@@ -10,11 +10,13 @@
 
 // Read by jemalloc at start-up (sanitizer builds keep their own allocator).
 // A comparison touches tens of megabytes of fresh memory, which huge pages
-// make cheap. The window lives on after a comparison, so freed memory goes
-// back to the system at once instead of staying with the process, and the
-// window's few threads share one arena.
+// make cheap. Memory freed during a command is kept for reuse (handing each
+// block back at once cost a comparison as much as the comparison itself),
+// and the script bridge hands all of it back once the command has answered,
+// since the window lives on. The window's few threads share one arena.
 extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:0,muzzy_decay_ms:0";
+const char* malloc_conf =
+    "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "callback_guard.h"
+#include "freed_memory.h"
 
 namespace pelmora::host {
 namespace {
@@ -88,6 +89,10 @@ class PendingReply {
 ScriptBridge::ScriptBridge(CommandHandler handler, std::vector<Service*> services)
     : handler_(handler), services_(std::move(services)) {}
 
+ScriptBridge::~ScriptBridge() {
+  if (release_source_ != 0) g_source_remove(release_source_);
+}
+
 std::string ScriptBridge::page_script() const {
   std::string script(kScriptHead);
   for (const Service* service : services_) {
@@ -128,7 +133,20 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, 
     const auto* bridge = static_cast<ScriptBridge*>(self);
     route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond));
   });
+  static_cast<ScriptBridge*>(self)->release_memory_when_idle();
   return TRUE;
+}
+
+void ScriptBridge::release_memory_when_idle() noexcept {
+  if (release_source_ != 0) return;
+  release_source_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer self) noexcept -> gboolean {
+        static_cast<ScriptBridge*>(self)->release_source_ = 0;
+        return_freed_memory();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 }  // namespace pelmora::host

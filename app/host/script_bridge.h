@@ -17,6 +17,9 @@ namespace pelmora::host {
 class ScriptBridge {
  public:
   ScriptBridge(CommandHandler handler, std::vector<Service*> services);
+  ~ScriptBridge();
+  ScriptBridge(const ScriptBridge&) = delete;
+  ScriptBridge& operator=(const ScriptBridge&) = delete;
 
   // Adds the script object (top frame, before the page's own scripts) and the
   // message channel to `manager`.
@@ -29,9 +32,13 @@ class ScriptBridge {
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self) noexcept;
+  // Once the window has nothing else to do, the memory that the last
+  // command freed goes back to the system.
+  void release_memory_when_idle() noexcept;
 
   CommandHandler handler_;
   std::vector<Service*> services_;
+  guint release_source_ = 0;
 };
 
 }  // namespace pelmora::host
