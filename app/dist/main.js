@@ -464,6 +464,52 @@ function renderResult() {
   $('open-csv').hidden = !out.csv;
 }
 
+// ---- copying ----
+
+// Rows far from the view are not drawn, and the web view copies only what is
+// drawn. So a copy that takes in line rows is written here from the rows
+// themselves, drawn or not: in document order, each selected row as it shows
+// (sign and text) on a line of its own, evidence blocks as they are.
+// A copy of anything else is the web view's own.
+function copiedText(range) {
+  const parts = [];
+  let tookRows = false;
+  for (const node of document.querySelectorAll('.evidence, #sections details[open] > .lines')) {
+    if (!range.intersectsNode(node)) continue;
+    if (node.classList.contains('evidence')) {
+      parts.push(textWithin(range, node));
+      continue;
+    }
+    tookRows = true;
+    for (const block of node.children) {
+      if (!range.intersectsNode(block)) continue;
+      for (const row of block.children) {
+        if (range.intersectsNode(row)) parts.push(textWithin(range, row));
+      }
+    }
+  }
+  return tookRows ? parts.join('\n') : null;
+}
+
+// The text of `node` that lies inside `range`, read from the document, not
+// from what is drawn.
+function textWithin(range, node) {
+  const part = document.createRange();
+  part.selectNodeContents(node);
+  if (range.compareBoundaryPoints(Range.START_TO_START, part) > 0) part.setStart(range.startContainer, range.startOffset);
+  if (range.compareBoundaryPoints(Range.END_TO_END, part) < 0) part.setEnd(range.endContainer, range.endOffset);
+  return part.toString();
+}
+
+function copySelection(event) {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0 || selection.isCollapsed || !event.clipboardData) return;
+  const text = copiedText(selection.getRangeAt(0));
+  if (text === null) return;
+  event.clipboardData.setData('text/plain', text);
+  event.preventDefault();
+}
+
 // ---- wiring ----
 
 document.addEventListener('click', (event) => {
@@ -486,6 +532,7 @@ document.addEventListener('click', (event) => {
   }
 });
 
+document.addEventListener('copy', copySelection);
 $('prompt-form').addEventListener('submit', submitPrompt);
 $('quick-diff-btn').addEventListener('click', (event) => {
   whileIdle(event.currentTarget, quickDiff);
