@@ -268,12 +268,29 @@ async function addSnapshot() {
 
 // ---- comparing ----
 
+// The window does not answer while the program compares, so the page first
+// shows that it is at work (the result dimmed, a progress cursor) and lets
+// that reach the screen before it calls.
+function showComparing(comparing) {
+  const results = document.querySelector('.results');
+  if (comparing) {
+    results.setAttribute('aria-busy', 'true');
+  } else {
+    results.removeAttribute('aria-busy');
+  }
+  document.documentElement.classList.toggle('comparing', comparing);
+}
+
 async function compare(command, args) {
+  showComparing(true);
   try {
+    await nextPaint();
     const out = await invoke(command, args);
     lastOut = out;
+    showComparing(false);
     renderResult();
   } catch (e) {
+    showComparing(false);
     report(errorText(e));
   }
 }

@@ -149,6 +149,7 @@ describe('quick diff', () => {
     assert.equal(calls.length, 1);
     assert.deepEqual(alerts, [`cannot read ${missing}: No such file or directory (os error 2)`]);
     assert.deepEqual(await resultView(app), earlier);
+    assert.equal(await app.execute("return document.querySelector('.results').getAttribute('aria-busy');"), null);
     assert.deepEqual(await app.execute('return lastOut;'), earlierOut);
 
     await clickCss(app, '#open-report');
@@ -232,6 +233,72 @@ describe('quick diff', () => {
     await screenshot(app, 'picked-path-end.png');
   });
 
+  it('shows a comparison at work on screen before the window blocks, until its answer is drawn', async () => {
+    await pick('old-file', beforeCfg);
+    await pick('new-file', afterCfg);
+    // The program's answer is held back; the page's look is read when the
+    // program is called, with the frames drawn since the page marked the wait.
+    await app.execute(`
+      const standIn = pelmoraBridge();
+      const invoke = standIn.invoke;
+      const look = () => {
+        const button = document.getElementById('quick-diff-btn');
+        return {
+          busy: document.querySelector('.results').getAttribute('aria-busy'),
+          resultOpacity: getComputedStyle(document.getElementById('result')).opacity,
+          cursorOverResult: getComputedStyle(document.querySelector('#stat-cards .cap')).cursor,
+          buttonCursor: getComputedStyle(button).cursor,
+          buttonStriped: getComputedStyle(button).backgroundImage.startsWith('repeating-linear-gradient'),
+        };
+      };
+      window.__look = look;
+      window.__framesWhileBusy = 0;
+      window.__counting = true;
+      const count = () => {
+        if (document.querySelector('.results').getAttribute('aria-busy') === 'true') window.__framesWhileBusy++;
+        if (window.__counting) requestAnimationFrame(count);
+      };
+      requestAnimationFrame(count);
+      window.__unhold = () => { standIn.invoke = invoke; window.__counting = false; };
+      window.__held = [];
+      standIn.invoke = (name, args) => {
+        if (name !== 'quick_diff') return invoke(name, args);
+        window.__atCall = { ...look(), frames: window.__framesWhileBusy };
+        const answer = invoke(name, args);
+        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
+      };`);
+    try {
+      await clearRecords(app);
+      await clickCss(app, '#quick-diff-btn');
+      const atCall = await app.waitUntil('return window.__atCall');
+      assert.ok(atCall.frames >= 1, `a frame with the busy look was drawn before the call (${atCall.frames})`);
+      assert.deepEqual(
+        { ...atCall, frames: undefined },
+        {
+          busy: 'true',
+          resultOpacity: '0.5',
+          cursorOverResult: 'progress',
+          buttonCursor: 'progress',
+          buttonStriped: true,
+          frames: undefined,
+        },
+      );
+      await screenshot(app, 'comparing.png');
+      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await untilIdle(app, '#quick-diff-btn');
+      assert.deepEqual(await app.execute('return window.__look();'), {
+        busy: null,
+        resultOpacity: '1',
+        cursorOverResult: 'auto',
+        buttonCursor: 'pointer',
+        buttonStriped: false,
+      });
+      assert.deepEqual((await recorded(app)).alerts, []);
+    } finally {
+      await app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+    }
+  });
+
   it('starts nothing on further clicks while a comparison is running', async () => {
     await pick('old-file', beforeCfg);
     await pick('new-file', afterCfg);
@@ -250,6 +317,8 @@ describe('quick diff', () => {
       await clearRecords(app);
       for (let i = 0; i < 3; i++) await clickCss(app, '#quick-diff-btn');
       assert.equal(await app.execute("return document.getElementById('quick-diff-btn').getAttribute('aria-busy');"), 'true');
+      // The call follows the painted busy look.
+      await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 1, 'one comparison for three clicks');
       await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
       await untilIdle(app, '#quick-diff-btn');
@@ -257,6 +326,7 @@ describe('quick diff', () => {
 
       // Once the result is painted, the next click compares again.
       await clickCss(app, '#quick-diff-btn');
+      await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 2);
       await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
       await untilIdle(app, '#quick-diff-btn');
