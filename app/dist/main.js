@@ -221,10 +221,7 @@ function showSnapTitle(name) {
   $('snap-title').replaceChildren(document.createTextNode('Snapshots — '), el('span', 'snap-device', name));
 }
 
-async function selectDevice(name) {
-  currentDevice = name;
-  await refreshDevices();
-  const snaps = await invoke('list_snapshots', { device: name });
+function showSnapshots(name, snaps) {
   showSnapTitle(name);
   $('snap-panel').hidden = false;
   selectedSnaps = snaps.slice(-2).map((s) => s.id);
@@ -234,6 +231,25 @@ async function selectDevice(name) {
     .map((s) => snapshotRow(s));
   $('snap-list').replaceChildren(...rows);
   updateDiffButton();
+}
+
+// When a list cannot be read, the snapshot panel shows the selected device
+// with no snapshots: the rows of the device selected before would otherwise
+// stay ticked, and "Compare selected" would send their ids for this device.
+async function selectDevice(name) {
+  currentDevice = name;
+  try {
+    await refreshDevices();
+    showSnapshots(name, await invoke('list_snapshots', { device: name }));
+  } catch (e) {
+    for (const row of document.querySelectorAll('#device-list .device-row')) {
+      const selected = row.dataset.device === name;
+      row.classList.toggle('selected', selected);
+      row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+    }
+    showSnapshots(name, []);
+    throw e;
+  }
 }
 
 function addDevice() {
