@@ -79,6 +79,22 @@ describe('quick diff', () => {
     assert.equal((await resultView(app)).resultHidden, true);
   });
 
+  it('names the path fields and their "…" buttons for assistive technology, showing what it showed', async () => {
+    const cases = [
+      { css: '#old-file', label: 'Old configuration file', role: 'textbox', placeholder: 'before.cfg' },
+      { css: '[data-pick="old-file"]', label: 'Choose the old configuration file', role: 'button', text: '\u2026' },
+      { css: '#new-file', label: 'New configuration file', role: 'textbox', placeholder: 'after.cfg' },
+      { css: '[data-pick="new-file"]', label: 'Choose the new configuration file', role: 'button', text: '\u2026' },
+    ];
+    for (const c of cases) {
+      const id = await app.find(c.css);
+      assert.equal(await app.request('GET', `/element/${id}/computedlabel`), c.label, c.css);
+      assert.equal(await app.request('GET', `/element/${id}/computedrole`), c.role, c.css);
+      if (c.text) assert.equal(await app.text(id), c.text, c.css);
+      if (c.placeholder) assert.equal(await app.attribute(id, 'placeholder'), c.placeholder, c.css);
+    }
+  });
+
   it('keeps a picked path when a later pick is cancelled', async () => {
     await pick('new-file', afterCfg);
     await pick('old-file', null);
