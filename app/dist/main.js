@@ -209,6 +209,8 @@ function snapshotRow(snap) {
   text.appendChild(el('span', 'snap-id', '#' + snap.id + '  ' + taken));
   if (snap.note !== '' && snap.note !== undefined && snap.note !== null) {
     text.appendChild(el('span', 'snap-note', ' — ' + snap.note));
+    // A long note shows its first lines only; the whole note is the row's tooltip.
+    row.title = String(snap.note);
   }
   row.appendChild(box);
   row.appendChild(text);

@@ -363,4 +363,35 @@ describe('device library', () => {
       assert.deepEqual([shown.snaps.length, shown.selectedSnaps], [1, [1]], c.failing);
     }
   });
+
+  it('shows three lines of a long note in its row and the whole note as the tooltip', async () => {
+    const long =
+      'Change 4711 approved by the board: uplinks Gi1/0/47 and Gi1/0/48 moved to the new core pair, ' +
+      'access list EDGE-IN tightened to the management subnets only, SNMP community rotated, local user ' +
+      'netops re-keyed, logging host 10.20.30.40 added, and the old syslog relay removed after the soak ' +
+      'period; rollback plan attached to the ticket with the before and after exports of all four sites.';
+    assert.equal((await app.bridge('add_snapshot', { device: 'edge-2', file: afterCfg, note: long })).ok, true);
+    await clickCss(app, '#device-list [data-device="edge-2"]');
+    await settle(app);
+    const rows = await app.execute(`
+      return [...document.querySelectorAll('#snap-list .snap-row')].map((row) => {
+        const text = row.querySelector('.snap-text');
+        const lineHeight = parseFloat(getComputedStyle(row.querySelector('.snap-id')).lineHeight) || 17;
+        return {
+          title: row.title,
+          note: row.querySelector('.snap-note') ? row.querySelector('.snap-note').textContent : null,
+          cut: text.scrollHeight > text.clientHeight + 1,
+          lines: Math.round(text.clientHeight / lineHeight),
+        };
+      });`);
+    assert.deepEqual(
+      rows.map((r) => [r.title, r.note, r.cut]),
+      [
+        [long, ` — ${long}`, true],
+        ['', null, false],
+      ],
+    );
+    assert.ok(rows[0].lines <= 3, `the long note's row shows ${rows[0].lines} lines`);
+    await screenshot(app, 'long-note.png');
+  });
 });
