@@ -259,9 +259,12 @@ describe('quick diff', () => {
       const invoke = standIn.invoke;
       const look = () => {
         const button = document.getElementById('quick-diff-btn');
+        const results = document.querySelector('.results');
+        const veil = getComputedStyle(results, '::after');
+        const box = results.getBoundingClientRect();
         return {
-          busy: document.querySelector('.results').getAttribute('aria-busy'),
-          resultOpacity: getComputedStyle(document.getElementById('result')).opacity,
+          busy: results.getAttribute('aria-busy'),
+          veil: veil.content === 'none' ? null : [veil.backgroundColor, parseFloat(veil.height) >= box.height - 1],
           cursorOverResult: getComputedStyle(document.querySelector('#stat-cards .cap')).cursor,
           buttonCursor: getComputedStyle(button).cursor,
           buttonStriped: getComputedStyle(button).backgroundImage.startsWith('repeating-linear-gradient'),
@@ -292,7 +295,7 @@ describe('quick diff', () => {
         { ...atCall, frames: undefined },
         {
           busy: 'true',
-          resultOpacity: '0.5',
+          veil: ['rgba(247, 241, 231, 0.6)', true],
           cursorOverResult: 'progress',
           buttonCursor: 'progress',
           buttonStriped: true,
@@ -304,7 +307,7 @@ describe('quick diff', () => {
       await untilIdle(app, '#quick-diff-btn');
       assert.deepEqual(await app.execute('return window.__look();'), {
         busy: null,
-        resultOpacity: '1',
+        veil: null,
         cursorOverResult: 'auto',
         buttonCursor: 'pointer',
         buttonStriped: false,
