@@ -2,7 +2,10 @@
 // view, the keyboard path through the whole page, device rows chosen with
 // Tab and Enter or Space, and a snapshot heading that wraps only when it must.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
+import path from 'node:path';
+import { promisify } from 'node:util';
 
 import {
   KEY,
@@ -162,13 +165,69 @@ describe('every control within reach', () => {
     const ring = await app.execute('return getComputedStyle(document.activeElement).outlineStyle;');
     assert.equal(ring, 'solid', 'a section summary shows focus');
   });
+  it('lays the page out in the test fonts alone, whatever the machine has installed', async () => {
+    // The program's environment sees exactly the six pinned faces...
+    const { stdout } = await promisify(execFile)('fc-list', ['--format', '%{file}\n'], { env: app.env });
+    assert.deepEqual(stdout.trim().split('\n').map((file) => path.basename(file)).sort(), [
+      'DejaVuSans-Bold.ttf',
+      'DejaVuSans.ttf',
+      'DejaVuSansMono-Bold.ttf',
+      'DejaVuSansMono.ttf',
+      'DejaVuSerif-Bold.ttf',
+      'DejaVuSerif.ttf',
+    ]);
+    // ...and every family of the page's style sheet is set in its own one of them.
+    const families = await app.execute(`
+      const root = getComputedStyle(document.documentElement);
+      return ['--serif', '--sans', '--mono'].map((name) => root.getPropertyValue(name));`);
+    const widthsIn = (list) =>
+      app.execute(
+        `const context = document.createElement('canvas').getContext('2d');
+        return arguments[0].map((family) => {
+          context.font = '600 15px ' + family;
+          return context.measureText('Snapshots — core-sw1 0123456789').width;
+        });`,
+        [list],
+      );
+    const widths = await widthsIn(families);
+    const faces = await widthsIn(['"DejaVu Serif"', '"DejaVu Sans"', '"DejaVu Sans Mono"']);
+    assert.deepEqual(widths, faces, 'serif, sans and mono families measure as DejaVu Serif, Sans and Sans Mono');
+    assert.equal(new Set(faces).size, 3, 'the three faces differ');
+  });
+
   it('wraps the device name in the snapshot heading only when it must', async () => {
-    const unbreakable = 'core' + 'x'.repeat(56);
-    assert.equal((await app.bridge('add_device', { name: unbreakable })).ok, true);
-    const cases = [
-      { name: 'edge-2', desc: 'a short name stays beside "Snapshots —"', heading: 1, nameLines: 1 },
-      { name: 'core-sw1', desc: 'a name that does not fit beside it moves below whole', heading: 2, nameLines: 1 },
-    ];
+    await app.execute('return selectDevice(arguments[0]);', ['edge-2']);
+    // Names are cut to the room measured in the fonts at hand: the widest the
+    // heading can grow beside its button, and what "Snapshots — " takes of it.
+    const candidates = Array.from({ length: 120 }, (_, n) => 'core-' + 'x'.repeat(n));
+    const room = await app.execute(
+      `const title = document.getElementById('snap-title');
+      const head = title.parentElement;
+      const widthOf = (text) => {
+        const probe = document.createElement('span');
+        probe.style.cssText = 'position: absolute; visibility: hidden; white-space: pre';
+        probe.textContent = text;
+        title.append(probe);
+        const width = probe.getBoundingClientRect().width;
+        probe.remove();
+        return width;
+      };
+      const style = getComputedStyle(head);
+      const content = head.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const button = document.getElementById('add-snap-btn').getBoundingClientRect().width;
+      return { heading: content - button - parseFloat(style.columnGap), lead: widthOf('Snapshots — '),
+               names: arguments[0].map(widthOf) };`,
+      [candidates],
+    );
+    // Clear of the edges by a few pixels, so rounding decides nothing.
+    const EDGE = 3;
+    const beside = candidates.findLast((_, i) => room.lead + room.names[i] <= room.heading - EDGE);
+    const below = candidates.find((_, i) => room.lead + room.names[i] >= room.heading + EDGE);
+    const broken = candidates.find((_, i) => room.names[i] >= room.heading + EDGE);
+    const measured = JSON.stringify({ heading: room.heading, lead: room.lead, beside, below, broken });
+    assert.ok(beside && below && broken, measured);
+    assert.ok(room.names[candidates.indexOf(below)] <= room.heading - EDGE, `a name can fit below: ${measured}`);
+
     const shapeOf = () =>
       app.execute(`
         const title = document.getElementById('snap-title');
@@ -179,17 +238,22 @@ describe('every control within reach', () => {
         const lines = (range) => new Set([...range.getClientRects()].map((r) => Math.round(r.bottom))).size;
         const lineHeight = lead.getClientRects()[0].height;
         return { heading: Math.round(title.getBoundingClientRect().height / lineHeight), lead: lines(lead), name: lines(name) };`);
+    const cases = [
+      { name: beside, desc: 'the longest name that fits beside "Snapshots —" stays beside it', heading: 1 },
+      { name: below, desc: 'a name too wide to fit beside it moves below whole', heading: 2 },
+    ];
     for (const c of cases) {
+      assert.equal((await app.bridge('add_device', { name: c.name })).ok, true, c.desc);
       await app.execute('return selectDevice(arguments[0]);', [c.name]);
       assert.equal((await library(app)).snapTitle, `Snapshots — ${c.name}`, c.desc);
-      const shape = await shapeOf();
-      assert.deepEqual(shape, { heading: c.heading, lead: 1, name: c.nameLines }, c.desc);
-      if (c.name === 'core-sw1') await screenshot(app, 'snapshot-heading.png');
+      assert.deepEqual(await shapeOf(), { heading: c.heading, lead: 1, name: 1 }, `${c.desc}: ${measured}`);
+      if (c.name === below) await screenshot(app, 'snapshot-heading.png');
     }
     // A name wider than the heading alone is broken, below an unbroken "Snapshots —".
-    await app.execute('return selectDevice(arguments[0]);', [unbreakable]);
+    assert.equal((await app.bridge('add_device', { name: broken })).ok, true);
+    await app.execute('return selectDevice(arguments[0]);', [broken]);
     const shape = await shapeOf();
-    assert.equal(shape.lead, 1);
+    assert.equal(shape.lead, 1, JSON.stringify(shape));
     assert.ok(shape.name >= 2, JSON.stringify(shape));
     assert.equal(shape.heading, 1 + shape.name, JSON.stringify(shape));
   });

@@ -34,7 +34,7 @@
 //   close()
 // A WebDriver error is thrown as an Error whose message is "<error>: <message>".
 import { spawn } from 'node:child_process';
-import { mkdtemp, rm, writeFile, mkdir } from 'node:fs/promises';
+import { access, mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -83,12 +83,28 @@ export async function startXvfb({ screen = '1600x1000x24' } = {}) {
   };
 }
 
+// The fonts every test run of Pelmora sees, whatever the machine has installed:
+// layout depends on their metrics. Its cache lands in the run's XDG_CACHE_HOME.
+export const testFontConfig = path.join(path.dirname(fileURLToPath(import.meta.url)), 'test-fonts.conf');
+
+// Without them every layout would fall back to nothing; say what to install instead.
+async function checkTestFonts() {
+  const files = [...(await readFile(testFontConfig, 'utf8')).matchAll(/<glob>(\/[^<*]+)<\/glob>/g)].map((m) => m[1]);
+  const missing = [];
+  for (const file of files) await access(file).catch(() => missing.push(file));
+  if (missing.length > 0) {
+    throw new Error(`test fonts missing (scripts/install-deps.sh installs fonts-dejavu-core): ${missing.join(' ')}`);
+  }
+}
+
 // The environment a test run of Pelmora needs: its display, private XDG folders
-// (so nothing touches the real data folder) and no desktop services.
+// (so nothing touches the real data folder), pinned fonts and scale, and no
+// desktop services.
 export async function testEnvironment({ display, tempRoot, dataHome, env = {} }) {
   const folder = (name) => path.join(tempRoot, name);
   for (const name of ['home', 'runtime', 'config', 'cache']) await mkdir(folder(name), { recursive: true, mode: 0o700 });
   await mkdir(dataHome, { recursive: true });
+  await checkTestFonts();
   return {
     ...process.env,
     DISPLAY: display,
@@ -98,6 +114,9 @@ export async function testEnvironment({ display, tempRoot, dataHome, env = {} })
     XDG_CONFIG_HOME: folder('config'),
     XDG_CACHE_HOME: folder('cache'),
     GSETTINGS_BACKEND: 'memory',
+    FONTCONFIG_FILE: testFontConfig,
+    GDK_SCALE: '1',
+    GDK_DPI_SCALE: '1',
     NO_AT_BRIDGE: '1',
     GDK_BACKEND: 'x11',
     WAYLAND_DISPLAY: '',
