@@ -62,6 +62,23 @@ describe('quick diff', () => {
     await untilIdle(app, '#quick-diff-btn');
   }
 
+  // Holds the program's answers to quick_diff back until releaseHeld();
+  // `atCall` is script that runs in the page as each call is made.
+  const holdAnswers = (atCall = '') =>
+    app.execute(`
+      const standIn = pelmoraBridge();
+      const invoke = standIn.invoke;
+      window.__unhold = () => { standIn.invoke = invoke; };
+      window.__held = [];
+      standIn.invoke = (name, args) => {
+        if (name !== 'quick_diff') return invoke(name, args);
+        ${atCall}
+        const answer = invoke(name, args);
+        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
+      };`);
+  const releaseHeld = () => app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+  const stopHolding = () => app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+
   it('asks for both files before calling anything', async () => {
     await clearRecords(app);
     await compare();
@@ -255,9 +272,7 @@ describe('quick diff', () => {
     // The program's answer is held back; the page's look is read when the
     // program is called, with the frames drawn since the page marked the wait.
     await app.execute(`
-      const standIn = pelmoraBridge();
-      const invoke = standIn.invoke;
-      const look = () => {
+      window.__look = () => {
         const button = document.getElementById('quick-diff-btn');
         const results = document.querySelector('.results');
         const veil = getComputedStyle(results, '::after');
@@ -270,22 +285,14 @@ describe('quick diff', () => {
           buttonStriped: getComputedStyle(button).backgroundImage.startsWith('repeating-linear-gradient'),
         };
       };
-      window.__look = look;
       window.__framesWhileBusy = 0;
       window.__counting = true;
       const count = () => {
         if (document.querySelector('.results').getAttribute('aria-busy') === 'true') window.__framesWhileBusy++;
         if (window.__counting) requestAnimationFrame(count);
       };
-      requestAnimationFrame(count);
-      window.__unhold = () => { standIn.invoke = invoke; window.__counting = false; };
-      window.__held = [];
-      standIn.invoke = (name, args) => {
-        if (name !== 'quick_diff') return invoke(name, args);
-        window.__atCall = { ...look(), frames: window.__framesWhileBusy };
-        const answer = invoke(name, args);
-        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
-      };`);
+      requestAnimationFrame(count);`);
+    await holdAnswers('window.__atCall = { ...window.__look(), frames: window.__framesWhileBusy };');
     try {
       await clearRecords(app);
       await clickCss(app, '#quick-diff-btn');
@@ -303,7 +310,7 @@ describe('quick diff', () => {
         },
       );
       await screenshot(app, 'comparing.png');
-      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await releaseHeld();
       await untilIdle(app, '#quick-diff-btn');
       assert.deepEqual(await app.execute('return window.__look();'), {
         busy: null,
@@ -314,7 +321,8 @@ describe('quick diff', () => {
       });
       assert.deepEqual((await recorded(app)).alerts, []);
     } finally {
-      await app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+      await app.execute('window.__counting = false;');
+      await stopHolding();
     }
   });
 
@@ -322,16 +330,7 @@ describe('quick diff', () => {
     await pick('old-file', beforeCfg);
     await pick('new-file', afterCfg);
     // The program's answer is held back until the test lets it through.
-    await app.execute(`
-      const standIn = pelmoraBridge();
-      const invoke = standIn.invoke;
-      window.__unhold = () => { standIn.invoke = invoke; };
-      window.__held = [];
-      standIn.invoke = (name, args) => {
-        if (name !== 'quick_diff') return invoke(name, args);
-        const answer = invoke(name, args);
-        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
-      };`);
+    await holdAnswers();
     try {
       await clearRecords(app);
       for (let i = 0; i < 3; i++) await clickCss(app, '#quick-diff-btn');
@@ -339,7 +338,7 @@ describe('quick diff', () => {
       // The call follows the painted busy look.
       await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 1, 'one comparison for three clicks');
-      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await releaseHeld();
       await untilIdle(app, '#quick-diff-btn');
       assert.equal((await resultView(app)).resultHidden, false);
 
@@ -347,11 +346,11 @@ describe('quick diff', () => {
       await clickCss(app, '#quick-diff-btn');
       await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 2);
-      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await releaseHeld();
       await untilIdle(app, '#quick-diff-btn');
       assert.deepEqual((await recorded(app)).alerts, []);
     } finally {
-      await app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+      await stopHolding();
     }
   });
 });
