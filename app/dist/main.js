@@ -540,13 +540,25 @@ function copiedText(range) {
     }
     tookRows = true;
     for (const block of node.children) {
-      if (!range.intersectsNode(block)) continue;
-      for (const row of block.children) {
-        if (range.intersectsNode(row)) parts.push(textWithin(range, row));
+      if (holdsWhole(range, block)) {
+        for (const row of block.children) parts.push(row.textContent);
+      } else if (range.intersectsNode(block)) {
+        for (const row of block.children) {
+          if (range.intersectsNode(row)) parts.push(textWithin(range, row));
+        }
       }
     }
   }
   return tookRows ? parts.join('\n') : null;
+}
+
+function holdsWhole(range, node) {
+  const whole = document.createRange();
+  whole.selectNode(node);
+  return (
+    range.compareBoundaryPoints(Range.START_TO_START, whole) <= 0 &&
+    range.compareBoundaryPoints(Range.END_TO_END, whole) >= 0
+  );
 }
 
 // The text of `node` that lies inside `range`, read from the document, not
