@@ -314,11 +314,21 @@ async function addSnapshot() {
 // that reach the screen before it calls.
 function showComparing(comparing) {
   const results = document.querySelector('.results');
+  const veil = $('comparing-veil');
   if (comparing) {
     results.setAttribute('aria-busy', 'true');
+    const box = results.getBoundingClientRect();
+    const top = Math.max(box.top, 0);
+    Object.assign(veil.style, {
+      left: box.left + 'px',
+      top: top + 'px',
+      width: box.width + 'px',
+      height: Math.max(Math.min(box.bottom, window.innerHeight) - top, 0) + 'px',
+    });
   } else {
     results.removeAttribute('aria-busy');
   }
+  veil.classList.toggle('shown', comparing);
   document.documentElement.classList.toggle('comparing', comparing);
 }
 

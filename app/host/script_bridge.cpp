@@ -116,6 +116,8 @@ void ScriptBridge::install(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel, nullptr);
 }
 
+void ScriptBridge::attach(GtkWidget* view) { after_paint_.attach(view); }
+
 gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self) noexcept {
   std::shared_ptr<PendingReply> pending;
@@ -128,12 +130,15 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, 
   answer_guarded(respond, [&] {
     if (!jsc_value_is_string(message)) return respond(CommandAnswer::failure("the bridge message is not a string"));
     gchar* text = jsc_value_to_string(message);
-    const std::string message_text = text;
+    std::string message_text = text;
     g_free(text);
-    const auto* bridge = static_cast<ScriptBridge*>(self);
-    route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond));
+    auto* bridge = static_cast<ScriptBridge*>(self);
+    bridge->after_paint_.run([bridge, respond, message_text = std::move(message_text)] {
+      answer_guarded(
+          respond, [&] { route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond)); });
+      bridge->release_memory_when_idle();
+    });
   });
-  static_cast<ScriptBridge*>(self)->release_memory_when_idle();
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "after_paint.h"
 #include "bridge_router.h"
 #include "service.h"
 
@@ -25,6 +26,9 @@ class ScriptBridge {
   // message channel to `manager`.
   void install(WebKitUserContentManager* manager);
 
+  // The view of the main window: calls are delivered after its next paint.
+  void attach(GtkWidget* view);
+
   // The script that defines the global object, the services' scripts included
   // in the order of registration.
   std::string page_script() const;
@@ -38,6 +42,7 @@ class ScriptBridge {
 
   CommandHandler handler_;
   std::vector<Service*> services_;
+  AfterNextPaint after_paint_;
   guint release_source_ = 0;
 };
 

@@ -275,12 +275,26 @@ describe('quick diff', () => {
       window.__look = () => {
         const button = document.getElementById('quick-diff-btn');
         const results = document.querySelector('.results');
-        const veil = getComputedStyle(results, '::after');
-        const box = results.getBoundingClientRect();
+        const veil = document.getElementById('comparing-veil');
+        const veilStyle = getComputedStyle(veil);
+        const [box, inView] = [veil.getBoundingClientRect(), results.getBoundingClientRect()];
+        const near = (a, b) => Math.abs(a - b) < 1;
+        const middle = document.elementFromPoint(inView.left + inView.width / 2, Math.max(inView.top, 0) + 100);
         return {
           busy: results.getAttribute('aria-busy'),
-          veil: veil.content === 'none' ? null : [veil.backgroundColor, parseFloat(veil.height) >= box.height - 1],
-          cursorOverResult: getComputedStyle(document.querySelector('#stat-cards .cap')).cursor,
+          veil:
+            veilStyle.opacity === '0'
+              ? null
+              : {
+                  colour: veilStyle.backgroundColor,
+                  opacity: veilStyle.opacity,
+                  overResultsInView:
+                    near(box.left, inView.left) && near(box.width, inView.width) &&
+                    near(box.top, Math.max(inView.top, 0)) && near(box.bottom, Math.min(inView.bottom, innerHeight)),
+                  takesClicksOnResult: middle === veil,
+                },
+          cursorOverResult: getComputedStyle(middle).cursor,
+          cursorOverText: getComputedStyle(document.querySelector('#stat-cards .cap')).cursor,
           buttonCursor: getComputedStyle(button).cursor,
           buttonStriped: getComputedStyle(button).backgroundImage.startsWith('repeating-linear-gradient'),
         };
@@ -302,8 +316,9 @@ describe('quick diff', () => {
         { ...atCall, frames: undefined },
         {
           busy: 'true',
-          veil: ['rgba(247, 241, 231, 0.6)', true],
+          veil: { colour: 'rgb(247, 241, 231)', opacity: '0.6', overResultsInView: true, takesClicksOnResult: true },
           cursorOverResult: 'progress',
+          cursorOverText: 'progress',
           buttonCursor: 'progress',
           buttonStriped: true,
           frames: undefined,
@@ -316,6 +331,7 @@ describe('quick diff', () => {
         busy: null,
         veil: null,
         cursorOverResult: 'auto',
+        cursorOverText: 'auto',
         buttonCursor: 'pointer',
         buttonStriped: false,
       });
