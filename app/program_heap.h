@@ -11,9 +11,12 @@
 //   cmake/fast_allocator.cmake, configured by `malloc_conf` in main.cpp:
 //   "thp:always" (huge pages for its own memory), "metadata_thp:disabled"
 //   (its bookkeeping stays small), "narenas:1" (the window's few threads
-//   share one arena), "dirty_decay_ms:0,muzzy_decay_ms:0" (freed memory goes
-//   back to the system at once: the window lives on after a comparison and
-//   must not keep what the largest one used).
+//   share one arena), "dirty_decay_ms:-1,muzzy_decay_ms:-1" and
+//   "oversize_threshold:0" (memory freed during a command, large blocks
+//   included, is kept for reuse: handing each block back at once cost a
+//   comparison as much as the comparison itself). The window lives on after a
+//   comparison, so the script bridge hands all of it back once the command
+//   has answered (app/host/freed_memory.h).
 // - pelmora-dispatch, the phase rounds of pelmora-bench and pelmora-parse-diff
 //   (short-lived, one comparison each): glibc's allocator, with its own huge
 //   page support switched on through use_comparison_heap() below. jemalloc is

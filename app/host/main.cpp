@@ -11,7 +11,8 @@
 // Read by jemalloc at start-up; why these settings, and which allocator every
 // other program uses: app/program_heap.h.
 extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:0,muzzy_decay_ms:0";
+const char* malloc_conf =
+    "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
 }
 
 int main(int argc, char** argv) {
