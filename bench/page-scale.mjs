@@ -4,6 +4,12 @@
 //   - the command's own time, through pelmora-dispatch (best of three);
 //   - click to painted: measured in the page, from the click on "Compare" to
 //     two animation frames after the result view's text changed;
+//   - the legs of that wait: from the click to the call (the page paints its
+//     busy look first), the command inside the window (from its opening the
+//     old file to its last report file, read from the window's system calls
+//     with strace when it is installed), the crossing (from there until the
+//     answer text is in the page), parsing the answer, drawing it
+//     (renderResult) and painting it;
 //   - opening the largest drawn section: from the click on its summary to two
 //     animation frames after it was drawn open;
 //   - the web process's peak resident memory (VmHWM) over the session.
@@ -16,8 +22,8 @@
 // (default build/bin), the window from build/bin/pelmora unless binaries are
 // given. Needs Xvfb and WebKitWebDriver, as the page tests do. Every window is
 // a fresh session, so that the memory peak belongs to that pair alone.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -77,25 +83,92 @@ function webProcessPeakKiB(dataHome) {
   return peak;
 }
 
+// The window's own process (not WebKit's) of this session.
+function windowPid(binary, dataHome) {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) !== binary) continue;
+      if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`XDG_DATA_HOME=${dataHome}`)) return pid;
+    } catch {
+      // Not ours, or gone.
+    }
+  }
+  return null;
+}
+
+// Follows the window's file system calls with their wall-clock times, when
+// strace is there; stop() returns the lines.
+function traceFiles(pid) {
+  let tracer;
+  try {
+    execFileSync('strace', ['-V'], { stdio: 'ignore' });
+    tracer = spawn('strace', ['-ttt', '-e', 'trace=openat,rename,renameat,renameat2', '-p', pid], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+  } catch {
+    return { stop: async () => null };
+  }
+  let log = '';
+  tracer.stderr.on('data', (chunk) => (log += chunk));
+  return {
+    stop: async () => {
+      const ended = new Promise((resolve) => tracer.once('exit', resolve));
+      tracer.kill('SIGINT');
+      await ended;
+      return log.split('\n');
+    },
+  };
+}
+
+// The command inside the window for one round: from opening the old file to
+// the last report file put in place, in page time.
+function commandSpan(trace, round, oldFile) {
+  if (!trace) return null;
+  const inRound = trace
+    .map((line) => [Number(line.split(' ')[0]) * 1000 - round.origin, line])
+    .filter(([t]) => t >= round.sent && t <= round.arrived);
+  const opened = inRound.find(([, line]) => line.includes('openat(') && line.includes(oldFile));
+  const renames = inRound.filter(([, line]) => /^\S+ rename/.test(line));
+  if (!opened || renames.length === 0) return null;
+  return { start: opened[0], end: renames[renames.length - 1][0] };
+}
+
 // Installs the page-side stopwatch: a capturing click listener notes the time
 // of a click on the watched element; the first change under #result after it,
-// then two animation frames, stop the watch.
+// then two animation frames, stop the watch. The bridge, the JSON reader and
+// renderResult are wrapped to note the legs in between.
 const STOPWATCH = `
   window.__watch = { start: 0, end: 0, answered: 0 };
   const w = window.__watch;
-  // Notes when the program's answer reaches the page, to split the wait into
-  // the bridge's part and the drawing's part.
+  w.origin = performance.timeOrigin;
   const realBridge = pelmoraBridge;
   window.pelmoraBridge = () => {
     const bridge = realBridge();
     return {
       dialog: bridge.dialog,
       opener: bridge.opener,
-      invoke: (name, args) => Promise.resolve(bridge.invoke(name, args)).then((value) => {
-        w.answered = performance.now();
-        return value;
-      }),
+      invoke: (name, args) => {
+        if (name === 'quick_diff') w.sent = performance.now();
+        return Promise.resolve(bridge.invoke(name, args)).then((value) => {
+          w.answered = performance.now();
+          return value;
+        });
+      },
     };
+  };
+  // The bridge parses the answer text as it arrives.
+  const parse = JSON.parse;
+  JSON.parse = function (text, reviver) {
+    const arrived = performance.now();
+    const value = parse.call(JSON, text, reviver);
+    if (typeof text === 'string' && text.length > 1000) Object.assign(w, { arrived, parsed: performance.now() });
+    return value;
+  };
+  const render = renderResult;
+  window.renderResult = () => {
+    w.renderStart = performance.now();
+    render();
+    w.renderEnd = performance.now();
   };
   const stopAfterPaint = () => requestAnimationFrame(() => requestAnimationFrame(() => { w.end = performance.now(); }));
   document.addEventListener('click', (event) => {
@@ -120,11 +193,22 @@ async function compareOnce(app, oldFile, newFile) {
   );
   await app.click(await app.find('#quick-diff-btn'));
   const clickToPaint = await app.waitUntil('const w = window.__watch; return w.end > 0 && w.end - w.start;', LONG);
-  const clickToAnswer = await app.execute('const w = window.__watch; return w.answered - w.start;');
+  const w = await app.execute('const w = window.__watch; return { ...w };');
   // Lets the button's busy mark go before the next click.
   await app.execute(paint);
   await app.execute(paint);
-  return { clickToPaint, clickToAnswer };
+  return {
+    clickToPaint,
+    clickToAnswer: w.answered - w.start,
+    legs: {
+      toCall: w.sent - w.start,
+      callToText: w.arrived - w.sent,
+      parse: w.parsed - w.arrived,
+      render: w.renderEnd - w.renderStart,
+      paint: w.end - w.renderEnd,
+    },
+    round: { origin: w.origin, sent: w.sent, arrived: w.arrived },
+  };
 }
 
 async function openLargest(app) {
@@ -142,8 +226,16 @@ async function measureWindow(binary, dataHome, oldFile, newFile, warmFolder) {
     await app.execute(STOPWATCH);
     // The window's first paints of the result view cost the same for any size.
     await compareOnce(app, path.join(warmFolder, 'old.cfg'), path.join(warmFolder, 'new.cfg'));
+    const pid = windowPid(binary, dataHome);
+    const tracer = pid ? traceFiles(pid) : { stop: async () => null };
     const rounds = [];
     for (let i = 0; i < ROUNDS; i++) rounds.push(await compareOnce(app, oldFile, newFile));
+    const trace = await tracer.stop();
+    for (const r of rounds) {
+      const span = commandSpan(trace, r.round, oldFile);
+      r.legs.command = span ? span.end - span.start : NaN;
+      r.legs.crossing = span ? r.round.arrived - span.end : NaN;
+    }
 
     // The largest drawn section, scrolled into view, then opened by a click on its summary.
     const largest = await app.execute(`
@@ -163,9 +255,12 @@ async function measureWindow(binary, dataHome, oldFile, newFile, warmFolder) {
     await app.click(await app.find('#bench-largest'));
     await app.execute(paint);
     const reopenToPaint = await openLargest(app);
+    const legs = {};
+    for (const leg of Object.keys(rounds[0].legs)) legs[leg] = median(rounds.map((r) => r.legs[leg]));
     return {
       clickToPaint: median(rounds.map((r) => r.clickToPaint)),
       clickToAnswer: median(rounds.map((r) => r.clickToAnswer)),
+      legs,
       openToPaint,
       reopenToPaint,
       largest,
@@ -221,6 +316,24 @@ try {
         fmt(r.reopenToPaint).padStart(14),
         `${r.largest.rows}/${r.rowsAfterOpen}`.padStart(26),
         `${(r.peakKiB / 1024).toFixed(0)} MiB ${verdict(r.peakKiB < 500 * 1024)}`.padStart(12),
+      ].join('  '),
+    );
+  }
+  const ms = (value) => (Number.isFinite(value) ? `${Math.round(value)}` : '-').padStart(6);
+  console.log('\nlegs of click→painted, ms (median of the clicks; command and crossing need strace):');
+  console.log('pair         bin  to call  command  crossing   parse  render   paint');
+  for (const r of rows) {
+    const l = r.legs;
+    console.log(
+      [
+        r.pair.label.padEnd(11),
+        `[${binaries.indexOf(r.binary)}]`.padStart(4),
+        ms(l.toCall).padStart(7),
+        ms(l.command).padStart(7),
+        ms(l.crossing).padStart(8),
+        ms(l.parse).padStart(7),
+        ms(l.render).padStart(7),
+        ms(l.paint).padStart(7),
       ].join('  '),
     );
   }

@@ -6,25 +6,23 @@
 
 #include "diffcore/diff_configs.h"
 #include "parse/parse_config.h"
-#include "util/allocator_tuning.h"
+#include "program_heap.h"
 #include "util/file_ops.h"
 
 int main(int argc, char** argv) {
+  pelmora::use_comparison_heap(argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: pelmora-parse-diff OLD NEW\n");
     return 2;
   }
-  pelmora::use_huge_pages_for_the_heap();
   auto old_text = pelmora::read_file_text(argv[1]);
   auto new_text = pelmora::read_file_text(argv[2]);
   if (!old_text || !new_text) {
     std::fprintf(stderr, "cannot read the inputs\n");
     return 1;
   }
-  // The texts stay until the end, as in the command handler: the lines view them.
-  auto old_config = pelmora::parse_config(*old_text);
-  auto new_config = pelmora::parse_config(*new_text);
-  const auto result = pelmora::diff_configs(std::move(old_config), std::move(new_config), argv[1], argv[2]);
+  const auto result = pelmora::diff_configs(pelmora::parse_config(std::move(old_text).value()),
+                                            pelmora::parse_config(std::move(new_text).value()), argv[1], argv[2]);
   std::printf("sections %llu changed %llu +%llu -%llu high %llu medium %llu\n",
               static_cast<unsigned long long>(result.counts.sections_total),
               static_cast<unsigned long long>(result.counts.sections_changed),

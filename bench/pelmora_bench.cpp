@@ -5,33 +5,47 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "diffcore/diff_configs.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
 #include "phase_table.h"
+#include "program_heap.h"
 #include "report/report_writer.h"
 #include "temp_folder.h"
-#include "util/allocator_tuning.h"
 #include "util/folders.h"
 
 namespace {
 
 using pelmora::bench::ExportKind;
-using pelmora::bench::ExportPair;
 
-const ExportPair& export_pair(ExportKind kind) {
-  static std::map<ExportKind, ExportPair> cache;
+// A generated pair whose texts every round's parse shares, as a command's
+// parse keeps the text it read: no round copies them.
+struct SharedPair {
+  std::shared_ptr<const std::string> old_text;
+  std::shared_ptr<const std::string> new_text;
+};
+
+const SharedPair& export_pair(ExportKind kind) {
+  static std::map<ExportKind, SharedPair> cache;
   auto found = cache.find(kind);
-  if (found == cache.end()) found = cache.emplace(kind, pelmora::bench::generate_export_pair(kind)).first;
+  if (found == cache.end()) {
+    auto generated = pelmora::bench::generate_export_pair(kind);
+    found = cache
+                .emplace(kind, SharedPair{std::make_shared<const std::string>(std::move(generated.old_text)),
+                                          std::make_shared<const std::string>(std::move(generated.new_text))})
+                .first;
+  }
   return found->second;
 }
 
 void BM_ParseConfig(benchmark::State& state, ExportKind kind) {
   const auto& text = export_pair(kind).old_text;
   for (auto _ : state) benchmark::DoNotOptimize(pelmora::parse_config(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text->size()));
 }
 
 // The comparison alone: it consumes its configurations, so each round hands
@@ -50,7 +64,7 @@ void BM_DiffConfigs(benchmark::State& state, ExportKind kind) {
 }
 
 // Both parses and the comparison as the commands run them: the parsed
-// configurations are handed over, so their line texts move into the result.
+// configurations are handed over to the comparison.
 void BM_ParseAndDiff(benchmark::State& state, ExportKind kind) {
   const auto& pair = export_pair(kind);
   for (auto _ : state) {
@@ -58,7 +72,7 @@ void BM_ParseAndDiff(benchmark::State& state, ExportKind kind) {
                                                    pelmora::parse_config(pair.new_text), "old", "new"));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(pair.old_text.size() + pair.new_text.size()));
+                          static_cast<int64_t>(pair.old_text->size() + pair.new_text->size()));
 }
 
 // All three report files of the IOS pair, diff.json holding every line.
@@ -92,10 +106,10 @@ BENCHMARK(BM_WriteReport)->Unit(benchmark::kMillisecond);
 // `pelmora-bench --phases` prints only the phase table; otherwise the table
 // comes first, then the benchmarks, which take the usual benchmark flags.
 int main(int argc, char** argv) {
-  // A round runs with the allocator set-up of pelmora-dispatch, so its phases
-  // cost what they cost there.
+  // A round runs with the heap of pelmora-dispatch, so its phases cost what
+  // they cost there.
   if (argc == 3 && std::strcmp(argv[1], pelmora::bench::kPhaseRoundFlag) == 0) {
-    pelmora::use_huge_pages_for_the_heap();
+    pelmora::use_comparison_heap(argv);
     return pelmora::bench::run_phase_round(argv[2]);
   }
   const bool phases_only = argc > 1 && std::strcmp(argv[1], "--phases") == 0;

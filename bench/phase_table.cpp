@@ -21,12 +21,9 @@
 #include "export_generator.h"
 #include "parse/parse_config.h"
 #include "report/json_writer.h"
-#include "report/report_writer.h"
 #include "report_export.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
-#include "util/folders.h"
-#include "util/whole_file_write.h"
 
 namespace pelmora::bench {
 namespace {
@@ -59,11 +56,10 @@ bool failed(bool ok, const char* what) {
   return !ok;
 }
 
-// One quick diff as the command runs it, with the files' texts kept until the
-// answer is built (the lines view them) and the configurations handed over to
-// the comparison. The risk rules
-// run inside the comparison; they are timed again alone on the result and
-// that time is taken out of the comparison's.
+// One quick diff through the program's own functions, in the command's
+// order. The risk rules run inside the comparison; they are timed again alone
+// on the result and that time is taken out of the comparison's. The report
+// export says when each file is written.
 bool run_phases(const std::string& folder, Milliseconds& ms) {
   Stopwatch total;
   Stopwatch watch;
@@ -72,45 +68,36 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   if (failed(old_text && new_text, "reading")) return false;
   ms[kRead] = watch.lap();
 
-  ParsedConfig old_config = parse_config(*old_text);
-  ParsedConfig new_config = parse_config(*new_text);
+  ParsedConfig old_config = parse_config(std::move(old_text).value());
+  ParsedConfig new_config = parse_config(std::move(new_text).value());
   ms[kParse] = watch.lap();
 
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), "old.cfg", "new.cfg");
-  old_config = ParsedConfig();
-  new_config = ParsedConfig();
   const double compare_and_risks = watch.lap();
   const auto findings = assess_risks(result.sections);
   ms[kRisks] = watch.lap();
   ms[kCompare] = std::max(0.0, compare_and_risks - ms[kRisks]);
   if (failed(findings == result.findings, "the risk rules")) return false;
 
-  // The run folder and the report files as the export makes them: each
-  // written to its temporary file, then all three flushed and named.
-  auto run_folder = open_or_create_folder(folder + "/reports/diff-" + std::to_string(result.compared_at));
-  if (failed(bool(run_folder), "creating the run folder")) return false;
-  const Phase file_phases[] = {kJson, kCsv, kHtml};
-  const ReportFile files[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
-  std::vector<WrittenFile> written;
-  for (std::size_t i = 0; i < std::size(files); ++i) {
-    auto one = write_report_text(run_folder->fd, result, files[i]);
-    if (failed(bool(one), "writing a report file")) return false;
-    written.push_back(std::move(one).value());
-    ms[file_phases[i]] = watch.lap();
-  }
-  for (std::size_t i = 0; i < std::size(files); ++i) {
-    const auto named = name_written_file(written[i], run_folder->fd, report_file_name(files[i]), ExistingFile::replace);
-    if (failed(bool(named), "naming a report file")) return false;
-  }
-  flush_folder(run_folder->fd);
+  const auto output = export_reports(std::move(result), [&](ReportFile file) {
+    switch (file) {
+      case ReportFile::diff_json:
+        ms[kJson] = watch.lap();
+        break;
+      case ReportFile::changes_csv:
+        ms[kCsv] = watch.lap();
+        break;
+      case ReportFile::report_html:
+        ms[kHtml] = watch.lap();
+        break;
+    }
+  });
+  if (failed(output.has_value(), "the report export")) return false;
+  // The three files are flushed and named together once all are written.
   ms[kToDisk] = watch.lap();
-
-  for (SectionDiff& section : result.sections) {
-    if (section.status == SectionStatus::unchanged) section.lines.clear();
-  }
   std::string answer;
   JsonWriter json(answer, JsonLayout::compact);
-  diff_output_to_json(DiffOutput{std::move(result), "report.html", "changes.csv"}, json);
+  diff_output_to_json(*output, json);
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (failed(sink != nullptr, "opening /dev/null")) return false;
   std::fwrite(answer.data(), 1, answer.size(), sink);
@@ -174,8 +161,9 @@ int print_phase_table(int rounds) {
   std::error_code error;
   const std::string program = fs::read_symlink("/proc/self/exe", error).string();
   if (error) return 1;
-  const testing_support::TempFolder temp;
-  const std::string folder = temp.path().string();
+  // The exports and the reports of every round go to a data folder of the table's own.
+  const testing_support::TempDataFolder data;
+  const std::string folder = data.path().string();
   {
     const ExportPair pair = generate_export_pair(ExportKind::cisco_ios);
     std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;

@@ -159,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view old_text = input.substr(0, split);
   const std::string_view new_text = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
 
-  const auto old_config = parse_config(old_text);
-  const auto new_config = parse_config(new_text);
-  FUZZ_CHECK(parse_config(old_text) == old_config);  // no state between calls
-  if (!is_valid_utf8(input)) return 0;               // files are checked for UTF-8 before they are parsed
+  const auto old_config = parse_config(std::string(old_text));
+  const auto new_config = parse_config(std::string(new_text));
+  FUZZ_CHECK(parse_config_borrowing(old_text) == old_config);  // no state between calls
+  if (!is_valid_utf8(input)) return 0;                         // files are checked for UTF-8 before they are parsed
   check_sections(old_config);
   check_sections(new_config);
 

@@ -20,9 +20,7 @@ Result<std::string> read_config_file(const std::string& path) {
   return text;
 }
 
-// Compares, exports the reports and turns the export into the answer. The
-// lines of the configurations and of the result are views into the texts
-// they were parsed from, so the callers keep those texts until it returns.
+// Compares, exports the reports and turns the export into the answer.
 CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_config, const std::string& old_label,
                                  const std::string& new_label) {
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
@@ -54,11 +52,11 @@ CommandAnswer quick_diff(const Arguments& args) {
 
   // Both files are read before either is parsed, so two unreadable files
   // report the old one.
-  PELMORA_TRY(const auto old_text, read_config_file(old_path));
-  PELMORA_TRY(const auto new_text, read_config_file(new_path));
+  PELMORA_TRY(auto old_text, read_config_file(old_path));
+  PELMORA_TRY(auto new_text, read_config_file(new_path));
 
-  ParsedConfig old_config = parse_config(old_text);
-  ParsedConfig new_config = parse_config(new_text);
+  ParsedConfig old_config = parse_config(std::move(old_text));
+  ParsedConfig new_config = parse_config(std::move(new_text));
   return compare_and_export(std::move(old_config), std::move(new_config), file_label(old_path), file_label(new_path));
 }
 
@@ -74,10 +72,10 @@ CommandAnswer diff_snapshots(const Arguments& args) {
   const Snapshot* new_side = find_snapshot(index, to);
   if (new_side == nullptr) return no_snapshot(to, device);
 
-  PELMORA_TRY(const auto old_text, read_snapshot(device, old_side->file));
-  ParsedConfig old_config = parse_config(old_text);
-  PELMORA_TRY(const auto new_text, read_snapshot(device, new_side->file));
-  ParsedConfig new_config = parse_config(new_text);
+  PELMORA_TRY(auto old_text, read_snapshot(device, old_side->file));
+  ParsedConfig old_config = parse_config(std::move(old_text));
+  PELMORA_TRY(auto new_text, read_snapshot(device, new_side->file));
+  ParsedConfig new_config = parse_config(std::move(new_text));
 
   return compare_and_export(std::move(old_config), std::move(new_config), snapshot_label(device, *old_side),
                             snapshot_label(device, *new_side));

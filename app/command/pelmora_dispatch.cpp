@@ -5,10 +5,10 @@
 #include <span>
 
 #include "dispatch_shell.h"
-#include "util/allocator_tuning.h"
+#include "program_heap.h"
 
 int main(int argc, char** argv) {
-  pelmora::use_huge_pages_for_the_heap();
+  pelmora::use_comparison_heap(argv);
   return pelmora::run_dispatch_shell(std::span<char* const>(argv, static_cast<std::size_t>(argc)), std::cout,
                                      std::cerr);
 }

@@ -56,14 +56,14 @@ void drop_unchanged_lines(DiffResult& result) {
 
 }  // namespace
 
-Result<DiffOutput> export_reports(DiffResult result) {
+Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& written) {
   PELMORA_TRY(const ReportsFolder reports, open_reports_folder());
   const std::string run_name = "diff-" + std::to_string(result.compared_at);
   // Made without following a link at its name, and written through, so the
   // folder checked is the folder written.
   PELMORA_TRY(MadeFolder run, make_subfolder(reports.reports.fd, run_name, ExistingFolder::use));
   const OpenFolder run_folder{std::move(run.fd), join_path(reports.reports.path, run_name)};
-  PELMORA_TRY(const ReportPaths paths, write_report(run_folder, reports.staging, result));
+  PELMORA_TRY(const ReportPaths paths, write_report(run_folder, reports.staging, result, written));
   // After the run folder's own flush, this one finds little left to do.
   if (run.created) flush_folder(reports.reports.fd);
   drop_unchanged_lines(result);

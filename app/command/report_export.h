@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diffcore/diff_types.h"
+#include "report/report_writer.h"
 #include "util/result.h"
 
 namespace pelmora {
@@ -24,8 +25,8 @@ struct DiffOutput {
 // of an earlier comparison of the same second), then trims the result for the
 // answer. The data folder and its reports folder may be links; a link at the
 // run folder fails the export with the system's error. On failure the result
-// is dropped.
-Result<DiffOutput> export_reports(DiffResult result);
+// is dropped. `written` is told as each file's text has been written.
+Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& written = {});
 
 // Writes the object of the answer, {"result":{...},"report":"...","csv":"..."},
 // where `json` stands.

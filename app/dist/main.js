@@ -232,6 +232,8 @@ function snapshotRow(snap) {
   text.appendChild(el('span', 'snap-id', '#' + snap.id + '  ' + taken));
   if (snap.note !== '' && snap.note !== undefined && snap.note !== null) {
     text.appendChild(el('span', 'snap-note', ' — ' + snap.note));
+    // A long note shows its first lines only; the whole note is the row's tooltip.
+    row.title = String(snap.note);
   }
   row.appendChild(box);
   row.appendChild(text);
@@ -244,10 +246,7 @@ function showSnapTitle(name) {
   $('snap-title').replaceChildren(document.createTextNode('Snapshots — '), el('span', 'snap-device', name));
 }
 
-async function selectDevice(name) {
-  currentDevice = name;
-  await refreshDevices();
-  const snaps = await invoke('list_snapshots', { device: name });
+function showSnapshots(name, snaps) {
   showSnapTitle(name);
   $('snap-panel').hidden = false;
   selectedSnaps = snaps.slice(-2).map((s) => s.id);
@@ -257,6 +256,25 @@ async function selectDevice(name) {
     .map((s) => snapshotRow(s));
   $('snap-list').replaceChildren(...rows);
   updateDiffButton();
+}
+
+// When a list cannot be read, the snapshot panel shows the selected device
+// with no snapshots: the rows of the device selected before would otherwise
+// stay ticked, and "Compare selected" would send their ids for this device.
+async function selectDevice(name) {
+  currentDevice = name;
+  try {
+    await refreshDevices();
+    showSnapshots(name, await invoke('list_snapshots', { device: name }));
+  } catch (e) {
+    for (const row of document.querySelectorAll('#device-list .device-row')) {
+      const selected = row.dataset.device === name;
+      row.classList.toggle('selected', selected);
+      row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+    }
+    showSnapshots(name, []);
+    throw e;
+  }
 }
 
 function addDevice() {
@@ -291,12 +309,39 @@ async function addSnapshot() {
 
 // ---- comparing ----
 
+// The window does not answer while the program compares, so the page first
+// shows that it is at work (the result dimmed, a progress cursor) and lets
+// that reach the screen before it calls.
+function showComparing(comparing) {
+  const results = document.querySelector('.results');
+  const veil = $('comparing-veil');
+  if (comparing) {
+    results.setAttribute('aria-busy', 'true');
+    const box = results.getBoundingClientRect();
+    const top = Math.max(box.top, 0);
+    Object.assign(veil.style, {
+      left: box.left + 'px',
+      top: top + 'px',
+      width: box.width + 'px',
+      height: Math.max(Math.min(box.bottom, window.innerHeight) - top, 0) + 'px',
+    });
+  } else {
+    results.removeAttribute('aria-busy');
+  }
+  veil.classList.toggle('shown', comparing);
+  document.documentElement.classList.toggle('comparing', comparing);
+}
+
 async function compare(command, args) {
+  showComparing(true);
   try {
+    await nextPaint();
     const out = await invoke(command, args);
     lastOut = out;
+    showComparing(false);
     renderResult();
   } catch (e) {
+    showComparing(false);
     report(errorText(e));
   }
 }
@@ -487,6 +532,64 @@ function renderResult() {
   $('open-csv').hidden = !out.csv;
 }
 
+// ---- copying ----
+
+// Rows far from the view are not drawn, and the web view copies only what is
+// drawn. So a copy that takes in line rows is written here from the rows
+// themselves, drawn or not: in document order, each selected row as it shows
+// (sign and text) on a line of its own, evidence blocks as they are.
+// A copy of anything else is the web view's own.
+function copiedText(range) {
+  const parts = [];
+  let tookRows = false;
+  for (const node of document.querySelectorAll('.evidence, #sections details[open] > .lines')) {
+    if (!range.intersectsNode(node)) continue;
+    if (node.classList.contains('evidence')) {
+      parts.push(textWithin(range, node));
+      continue;
+    }
+    tookRows = true;
+    for (const block of node.children) {
+      if (holdsWhole(range, block)) {
+        for (const row of block.children) parts.push(row.textContent);
+      } else if (range.intersectsNode(block)) {
+        for (const row of block.children) {
+          if (range.intersectsNode(row)) parts.push(textWithin(range, row));
+        }
+      }
+    }
+  }
+  return tookRows ? parts.join('\n') : null;
+}
+
+function holdsWhole(range, node) {
+  const whole = document.createRange();
+  whole.selectNode(node);
+  return (
+    range.compareBoundaryPoints(Range.START_TO_START, whole) <= 0 &&
+    range.compareBoundaryPoints(Range.END_TO_END, whole) >= 0
+  );
+}
+
+// The text of `node` that lies inside `range`, read from the document, not
+// from what is drawn.
+function textWithin(range, node) {
+  const part = document.createRange();
+  part.selectNodeContents(node);
+  if (range.compareBoundaryPoints(Range.START_TO_START, part) > 0) part.setStart(range.startContainer, range.startOffset);
+  if (range.compareBoundaryPoints(Range.END_TO_END, part) < 0) part.setEnd(range.endContainer, range.endOffset);
+  return part.toString();
+}
+
+function copySelection(event) {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0 || selection.isCollapsed || !event.clipboardData) return;
+  const text = copiedText(selection.getRangeAt(0));
+  if (text === null) return;
+  event.clipboardData.setData('text/plain', text);
+  event.preventDefault();
+}
+
 // ---- wiring ----
 
 document.addEventListener('click', (event) => {
@@ -509,6 +612,7 @@ document.addEventListener('click', (event) => {
   }
 });
 
+document.addEventListener('copy', copySelection);
 $('prompt-form').addEventListener('submit', submitPrompt);
 $('quick-diff-btn').addEventListener('click', (event) => {
   whileIdle(event.currentTarget, quickDiff);

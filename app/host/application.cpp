@@ -70,6 +70,7 @@ Result<void> Application::run(int argc, char** argv) {
   const WindowHandles main = create_main_window(context, content, automation ? Automation::on : Automation::off);
   g_object_unref(content);
   if (automation) g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), main.view);
+  bridge.attach(GTK_WIDGET(main.view));
   for (Service* service : services) service->attach(main);
 
   webkit_web_view_load_uri(main.view, kStartPage);

@@ -8,13 +8,11 @@
 #include "dialog_service.h"
 #include "opener_service.h"
 
-// Read by jemalloc at start-up (sanitizer builds keep their own allocator).
-// A comparison touches tens of megabytes of fresh memory, which huge pages
-// make cheap. The window lives on after a comparison, so freed memory goes
-// back to the system at once instead of staying with the process, and the
-// window's few threads share one arena.
+// Read by jemalloc at start-up; why these settings, and which allocator every
+// other program uses: app/program_heap.h.
 extern "C" {
-const char* malloc_conf = "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:0,muzzy_decay_ms:0";
+const char* malloc_conf =
+    "thp:always,metadata_thp:disabled,narenas:1,dirty_decay_ms:-1,muzzy_decay_ms:-1,oversize_threshold:0";
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "callback_guard.h"
+#include "freed_memory.h"
 
 namespace pelmora::host {
 namespace {
@@ -88,6 +89,10 @@ class PendingReply {
 ScriptBridge::ScriptBridge(CommandHandler handler, std::vector<Service*> services)
     : handler_(handler), services_(std::move(services)) {}
 
+ScriptBridge::~ScriptBridge() {
+  if (release_source_ != 0) g_source_remove(release_source_);
+}
+
 std::string ScriptBridge::page_script() const {
   std::string script(kScriptHead);
   for (const Service* service : services_) {
@@ -111,6 +116,8 @@ void ScriptBridge::install(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel, nullptr);
 }
 
+void ScriptBridge::attach(GtkWidget* view) { after_paint_.attach(view); }
+
 gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self) noexcept {
   std::shared_ptr<PendingReply> pending;
@@ -123,12 +130,28 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message, 
   answer_guarded(respond, [&] {
     if (!jsc_value_is_string(message)) return respond(CommandAnswer::failure("the bridge message is not a string"));
     gchar* text = jsc_value_to_string(message);
-    const std::string message_text = text;
+    std::string message_text = text;
     g_free(text);
-    const auto* bridge = static_cast<ScriptBridge*>(self);
-    route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond));
+    auto* bridge = static_cast<ScriptBridge*>(self);
+    bridge->after_paint_.run([bridge, respond, message_text = std::move(message_text)] {
+      answer_guarded(
+          respond, [&] { route_bridge_message(message_text, bridge->handler_, bridge->services_, Respond(respond)); });
+      bridge->release_memory_when_idle();
+    });
   });
   return TRUE;
+}
+
+void ScriptBridge::release_memory_when_idle() noexcept {
+  if (release_source_ != 0) return;
+  release_source_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer self) noexcept -> gboolean {
+        static_cast<ScriptBridge*>(self)->release_source_ = 0;
+        return_freed_memory();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 }  // namespace pelmora::host

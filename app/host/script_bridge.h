@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "after_paint.h"
 #include "bridge_router.h"
 #include "service.h"
 
@@ -17,10 +18,16 @@ namespace pelmora::host {
 class ScriptBridge {
  public:
   ScriptBridge(CommandHandler handler, std::vector<Service*> services);
+  ~ScriptBridge();
+  ScriptBridge(const ScriptBridge&) = delete;
+  ScriptBridge& operator=(const ScriptBridge&) = delete;
 
   // Adds the script object (top frame, before the page's own scripts) and the
   // message channel to `manager`.
   void install(WebKitUserContentManager* manager);
+
+  // The view of the main window: calls are delivered after its next paint.
+  void attach(GtkWidget* view);
 
   // The script that defines the global object, the services' scripts included
   // in the order of registration.
@@ -29,9 +36,14 @@ class ScriptBridge {
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self) noexcept;
+  // Once the window has nothing else to do, the memory that the last
+  // command freed goes back to the system.
+  void release_memory_when_idle() noexcept;
 
   CommandHandler handler_;
   std::vector<Service*> services_;
+  AfterNextPaint after_paint_;
+  guint release_source_ = 0;
 };
 
 }  // namespace pelmora::host

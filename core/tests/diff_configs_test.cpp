@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "parse/parse_config.h"
 #include "seam_guards.h"
 #include "section_line_comparer.h"
+#include "temp_folder.h"
+#include "util/file_ops.h"
 
 namespace pelmora {
 namespace {
@@ -136,7 +140,7 @@ TEST_F(DiffConfigsTest, IdenticalConfigsAreUnchanged) {
 TEST_F(DiffConfigsTest, EmptyConfigsStillCarryFormatAndTime) {
   const DiffResult result =
       diff_configs(config({}, ConfigFormat::cisco_ios), config({}, ConfigFormat::junos_set), "old", "new");
-  EXPECT_EQ(result, (DiffResult{"old", "new", ConfigFormat::junos_set, {}, {}, Counts{}, 1'700'000'000, {}}));
+  EXPECT_EQ(result, (DiffResult{"old", "new", ConfigFormat::junos_set, {}, {}, Counts{}, 1'700'000'000, {}, {}}));
 }
 
 TEST_F(DiffConfigsTest, FormatIsTheNewerOnesAndNamesStillMatch) {
@@ -165,6 +169,52 @@ TEST_F(DiffConfigsTest, ResultOwnsItsTexts) {
   EXPECT_EQ(result.sections[0].name, "vlan 10");
   EXPECT_EQ(result.sections[0].lines,
             (std::vector<DiffLine>{{LineKind::removed, "name users"}, {LineKind::added, "name staff"}}));
+}
+
+// Reads, parses and compares two files and hands back only the result: the
+// texts, the configurations and the brace form's rebuilt lines are gone by
+// the time the caller reads it.
+DiffResult compare_files(const std::string& old_path, const std::string& new_path) {
+  auto old_text = read_file_text(old_path);
+  auto new_text = read_file_text(new_path);
+  return diff_configs(parse_config(std::move(old_text).value()), parse_config(std::move(new_text).value()), "old",
+                      "new");
+}
+
+// In every format the lines view different bytes (the file's text, or lines
+// rebuilt from braces), so each must stay valid in a result that outlived
+// them, and in a copy that outlived that result. The sanitizer build fails on
+// any read of freed bytes.
+TEST_F(DiffConfigsTest, AResultOutlivesTheTextsItWasMadeFrom) {
+  struct Case {
+    const char* desc;
+    std::string_view old_text;
+    std::string_view new_text;
+  };
+  const Case kCases[] = {
+      {"cisco-ios", "hostname a\ninterface Gi0/1\n description up\n shutdown\n",
+       "hostname a\ninterface Gi0/1\n description down\n shutdown\nip route 0.0.0.0 0.0.0.0 192.0.2.1\n"},
+      {"junos-set", "set system host-name a\nset version 1\n", "set system host-name b\nset version 1\n"},
+      {"junos-hierarchical", "system {\n host-name a;\n}\nversion 1;\n", "system {\n host-name b;\n}\nversion 1;\n"},
+      {"generic", "system\n name a\n", "system\n name b\n"},
+  };
+  const testing_support::TempFolder folder;
+  for (const Case& c : kCases) {
+    const std::string old_path = folder / (std::string(c.desc) + ".old");
+    const std::string new_path = folder / (std::string(c.desc) + ".new");
+    testing_support::write_bytes(old_path, c.old_text);
+    testing_support::write_bytes(new_path, c.new_text);
+    const DiffResult expected =
+        diff_configs(parse_config_borrowing(c.old_text), parse_config_borrowing(c.new_text), "old", "new");
+    ASSERT_GT(expected.counts.lines_added, 0u) << c.desc;
+
+    DiffResult result = compare_files(old_path, new_path);
+    EXPECT_EQ(result, expected) << c.desc;
+
+    const DiffResult copy = result;
+    result = DiffResult();
+    EXPECT_EQ(copy, expected) << c.desc;
+  }
 }
 
 // The whole comparison shares scratch space across sections; each section

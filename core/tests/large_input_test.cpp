@@ -29,7 +29,7 @@ TEST(LargeInput, JunosHierarchyNestedAMillionLevelsDeep) {
   // One statement at the bottom, then every level closed and one more
   // statement at the top: the path is a million entries at its deepest.
   const std::string text = repeated("a {\n", kDepth) + "leaf x;\n" + repeated("}\n", kDepth) + "version 1;\n";
-  const ParsedConfig config = parse_config(text);
+  const ParsedConfig config = parse_config(std::string(text));
   ASSERT_EQ(config.format, ConfigFormat::junos_hierarchical);
   ASSERT_EQ(config.sections.size(), 2u);
   EXPECT_EQ(config.sections[0].name, "a a");
@@ -40,7 +40,7 @@ TEST(LargeInput, JunosHierarchyNestedAMillionLevelsDeep) {
 
   // The deep line through the comparison and the JSON writer.
   const std::string changed_text = repeated("a {\n", kDepth) + "leaf y;\n";
-  const ParsedConfig changed = parse_config(changed_text);
+  const ParsedConfig changed = parse_config(std::string(changed_text));
   const DiffResult result = diff_configs(config, changed, "old", "new");
   ASSERT_EQ(result.sections.size(), 2u);
   EXPECT_EQ(result.sections[0].status, SectionStatus::modified);
@@ -69,7 +69,7 @@ TEST(LargeInput, UnbalancedBracesAMillionTimesOver) {
       {"inactive levels", repeated("inactive: a {\n", kDepth) + "x;\n", {deep_command(kDepth, "x")}, "a a"},
   };
   for (const Case& c : cases) {
-    const ParsedConfig config = parse_config(c.text);
+    const ParsedConfig config = parse_config(std::string(c.text));
     EXPECT_EQ(config.format, ConfigFormat::junos_hierarchical) << c.desc;
     ASSERT_EQ(config.sections.size(), 1u) << c.desc;
     EXPECT_EQ(config.sections[0].name, c.section) << c.desc;
@@ -83,7 +83,7 @@ TEST(LargeInput, IosIndentedAMillionLevelsDeep) {
   std::string text = "interface Gi0/1\n";
   for (std::size_t level = 1; level <= 1000; ++level) text += std::string(level, ' ') + "level\n";
   text += std::string(kDepth, ' ') + "deepest\n";
-  const ParsedConfig config = parse_config(text);
+  const ParsedConfig config = parse_config(std::string(text));
   ASSERT_EQ(config.sections.size(), 1u);
   EXPECT_EQ(config.sections[0].name, "interface Gi0/1");
   EXPECT_EQ(config.sections[0].lines.size(), 1001u);

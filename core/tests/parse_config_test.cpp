@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "file_bytes.h"
 #include "parse/hierarchy.h"
 #include "parse/line_rules.h"
 #include "parse/section_index.h"
 #include "parse/set_lines.h"
 #include "repeated_text.h"
+#include "temp_folder.h"
+#include "util/file_ops.h"
 
 namespace pelmora {
 
@@ -126,7 +130,7 @@ TEST(FormatDetectionTest, PicksTheFirstRuleThatApplies) {
        ConfigFormat::junos_set},
       {"CRLF line ends", with_crlf(repeated("set a b c\n", 5) + repeated("word\n", 5)), ConfigFormat::junos_set},
   };
-  for (const Case& c : kCases) EXPECT_EQ(parse_config(c.text).format, c.format) << c.desc;
+  for (const Case& c : kCases) EXPECT_EQ(parse_config(std::string(c.text)).format, c.format) << c.desc;
 }
 
 // ---------------------------------------------------------------- indented sectioning
@@ -156,17 +160,17 @@ const Sections kIosSections = {
 };
 
 TEST(IndentedSectionsTest, CutsAnIosExportIntoSections) {
-  const ParsedConfig parsed = parse_config(kIosExport);
+  const ParsedConfig parsed = parse_config_borrowing(kIosExport);
   EXPECT_EQ(parsed.format, ConfigFormat::cisco_ios);
   EXPECT_EQ(parsed.sections, kIosSections);
 }
 
 TEST(IndentedSectionsTest, LineEndsDoNotChangeSections) {
   const std::string crlf_text = with_crlf(kIosExport);
-  EXPECT_EQ(parse_config(crlf_text), parse_config(kIosExport));
+  EXPECT_EQ(parse_config(std::string(crlf_text)), parse_config_borrowing(kIosExport));
   std::string without_last_feed(kIosExport);
   without_last_feed.pop_back();
-  EXPECT_EQ(parse_config(without_last_feed), parse_config(kIosExport));
+  EXPECT_EQ(parse_config(std::string(without_last_feed)), parse_config_borrowing(kIosExport));
 }
 
 TEST(IndentedSectionsTest, FollowsTheBlockAndMergeRules) {
@@ -250,7 +254,7 @@ TEST(IndentedSectionsTest, FollowsTheBlockAndMergeRules) {
       {"only comments and volatile lines", "!\n! Last configuration change\n  \n", {}},
   };
   for (const Case& c : kCases) {
-    const ParsedConfig parsed = parse_config(c.text);
+    const ParsedConfig parsed = parse_config(std::string(c.text));
     EXPECT_TRUE(parsed.format == ConfigFormat::cisco_ios || parsed.format == ConfigFormat::generic) << c.desc;
     EXPECT_EQ(parsed.sections, c.sections) << c.desc;
   }
@@ -258,22 +262,22 @@ TEST(IndentedSectionsTest, FollowsTheBlockAndMergeRules) {
 
 TEST(IndentedSectionsTest, GenericTextIsCutLikeIos) {
   const std::string generic = "system\n name edge\nlogging host x\n";
-  const ParsedConfig parsed = parse_config(generic);
+  const ParsedConfig parsed = parse_config(std::string(generic));
   EXPECT_EQ(parsed.format, ConfigFormat::generic);
   EXPECT_EQ(parsed.sections, (Sections{{"system", {"name edge"}}, {"logging host", {"logging host x"}}}));
   // The same text behind an IOS marker gives the same sections.
   const std::string marked = "!\n" + generic;
-  EXPECT_EQ(parse_config(marked).sections, parsed.sections);
+  EXPECT_EQ(parse_config(std::string(marked)).sections, parsed.sections);
 }
 
 TEST(IndentedSectionsTest, TheWindowDecidesButTheWholeTextIsCut) {
   const std::string ios_then_set_text = repeated("!\n", 400) + "set system host-name a\nset x y z\n";
-  const ParsedConfig ios_then_set = parse_config(ios_then_set_text);
+  const ParsedConfig ios_then_set = parse_config(std::string(ios_then_set_text));
   EXPECT_EQ(ios_then_set.format, ConfigFormat::cisco_ios);
   EXPECT_EQ(ios_then_set.sections, (Sections{{"set system host-name a", {}}, {"set x y z", {}}}));
 
   const std::string blank_then_text_text = repeated("\n", 400) + "interface a\n x\n";
-  const ParsedConfig blank_then_text = parse_config(blank_then_text_text);
+  const ParsedConfig blank_then_text = parse_config(std::string(blank_then_text_text));
   EXPECT_EQ(blank_then_text.format, ConfigFormat::generic);
   EXPECT_EQ(blank_then_text.sections, (Sections{{"interface a", {"x"}}}));
 }
@@ -304,7 +308,7 @@ TEST(SetLinesTest, GroupsByTheWordsAfterSetOrDelete) {
     EXPECT_EQ(group_set_lines(c.command), expected) << c.desc;
     // The same line after one set command, which makes the text a set export.
     const std::string text = "set lead x y\n" + c.command + "\n";
-    const ParsedConfig parsed = parse_config(text);
+    const ParsedConfig parsed = parse_config(std::string(text));
     EXPECT_EQ(parsed.format, ConfigFormat::junos_set) << c.desc;
     EXPECT_EQ(parsed.sections, (Sections{{"lead x", {"set lead x y"}}, {c.section, {c.command}}})) << c.desc;
   }
@@ -335,15 +339,15 @@ TEST(SetLinesTest, StoresTrimmedCommandsAndSkipsNoise) {
   const std::string text = joined(commands);
   EXPECT_EQ(group_set_lines(text), expected);
 
-  const ParsedConfig parsed = parse_config(text);
+  const ParsedConfig parsed = parse_config(std::string(text));
   EXPECT_EQ(parsed.format, ConfigFormat::junos_set);
   EXPECT_EQ(parsed.sections, expected);
   const std::string crlf_text = with_crlf(text);
-  EXPECT_EQ(parse_config(crlf_text), parsed);
+  EXPECT_EQ(parse_config(std::string(crlf_text)), parsed);
 }
 
 TEST(SetLinesTest, SectionsKeepTheOrderOfFirstSight) {
-  const ParsedConfig parsed = parse_config("set b x y\nset a x y\nset b x z\nset b x\n");
+  const ParsedConfig parsed = parse_config_borrowing("set b x y\nset a x y\nset b x z\nset b x\n");
   EXPECT_EQ(parsed.sections,
             (Sections{{"b x", {"set b x y", "set b x z"}}, {"a x", {"set a x y"}}, {"b", {"set b x"}}}));
 }
@@ -367,7 +371,7 @@ TEST(HierarchyTest, RewritesBracesAsSetCommands) {
   EXPECT_EQ(set_commands(kJunosExport),
             (std::vector<std::string>{"set version 12.1R1", "set system host-name edge2", "set system services ssh",
                                       "set interfaces ge-0/0/0 description uplink"}));
-  const ParsedConfig parsed = parse_config(kJunosExport);
+  const ParsedConfig parsed = parse_config_borrowing(kJunosExport);
   EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
   EXPECT_EQ(parsed.sections, (Sections{{"version", {"set version 12.1R1"}},
                                        {"system host-name", {"set system host-name edge2"}},
@@ -376,7 +380,7 @@ TEST(HierarchyTest, RewritesBracesAsSetCommands) {
   const std::string set_text = joined(set_commands(kJunosExport));
   EXPECT_EQ(parsed.sections, group_set_lines(set_text));
   const std::string crlf_text = with_crlf(kJunosExport);
-  EXPECT_EQ(parse_config(crlf_text), parsed);
+  EXPECT_EQ(parse_config(std::string(crlf_text)), parsed);
 }
 
 TEST(HierarchyTest, HandlesMarksAndMalformedLines) {
@@ -407,7 +411,7 @@ TEST(HierarchyTest, HandlesMarksAndMalformedLines) {
 }
 
 TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
-  const ParsedConfig parsed = parse_config("a {\n}\n;\n");
+  const ParsedConfig parsed = parse_config_borrowing("a {\n}\n;\n");
   EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
   EXPECT_EQ(parsed.sections, (Sections{{"global", {"set"}}}));
 }
@@ -416,13 +420,66 @@ TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
 TEST(HierarchyTest, ParsesDeepNesting) {
   constexpr int kDepth = 1'000'000;
   const std::string text = repeated("a {\n", kDepth) + "leaf;\n" + repeated("}\n", kDepth) + "top;\n";
-  const ParsedConfig parsed = parse_config(text);
+  const ParsedConfig parsed = parse_config(std::string(text));
   EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
   ASSERT_EQ(parsed.sections.size(), 2u);
   EXPECT_EQ(parsed.sections[0].name, "a a");
   ASSERT_EQ(parsed.sections[0].lines.size(), 1u);
   EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeated(" a", kDepth) + " leaf");
   EXPECT_EQ(parsed.sections[1], (ConfigSection{"global", {"set top"}}));
+}
+
+// ---------------------------------------------------------------- who keeps the text
+
+template <typename Text>
+concept OwningParseTakes = requires(Text&& text) {
+  parse_config(std::forward<Text>(text));
+};
+template <typename Text>
+concept BorrowingParseTakes = requires(Text&& text) {
+  parse_config_borrowing(std::forward<Text>(text));
+};
+
+// `parse_config(*read_file_text(path))` would view the text of a temporary
+// that is gone at the end of the statement, so it must not compile; the text
+// is handed over (moved or explicitly copied) or, for a text that outlives
+// the result, lent by name.
+static_assert(!OwningParseTakes<decltype(*read_file_text(""))>);
+static_assert(!OwningParseTakes<const std::string&>);
+static_assert(OwningParseTakes<std::string>);
+static_assert(OwningParseTakes<decltype(read_file_text("").value())>);
+static_assert(!BorrowingParseTakes<std::string>);
+static_assert(BorrowingParseTakes<const char*>);
+
+// Every format, the brace form's rebuilt lines included: the configuration is
+// read after the file's text has gone with its temporary, and a copy after
+// the original has gone. The sanitizer build fails on any read of freed bytes.
+TEST(ParsedConfigTest, KeepsTheTextItWasParsedFrom) {
+  struct Case {
+    const char* desc;
+    std::string_view text;
+    ConfigFormat format;
+  };
+  const Case kCases[] = {
+      {"cisco-ios", kIosExport, ConfigFormat::cisco_ios},
+      {"junos-set", "set system host-name a\nset version 1\n", ConfigFormat::junos_set},
+      {"junos-hierarchical", kJunosExport, ConfigFormat::junos_hierarchical},
+      {"generic", "system\n name edge\n", ConfigFormat::generic},
+  };
+  const testing_support::TempFolder folder;
+  for (const Case& c : kCases) {
+    const std::string path = folder / c.desc;
+    testing_support::write_bytes(path, c.text);
+    const ParsedConfig expected = parse_config_borrowing(c.text);
+
+    ParsedConfig parsed = parse_config(read_file_text(path).value());
+    EXPECT_EQ(parsed.format, c.format) << c.desc;
+    EXPECT_EQ(parsed.sections, expected.sections) << c.desc;
+
+    const ParsedConfig copy = parsed;
+    parsed = ParsedConfig();
+    EXPECT_EQ(copy.sections, expected.sections) << c.desc;
+  }
 }
 
 // ---------------------------------------------------------------- push_line

@@ -67,9 +67,10 @@ class ReportWriterTest : public ::testing::Test {
   // The folder, made as the export makes it, open.
   OpenFolder folder_at(std::string_view relative) const { return open_or_create_folder(path(relative)).value(); }
   // Writes the report into the folder, made first, its files made in the folder itself.
-  Result<ReportPaths> write_report_to(std::string_view relative, const DiffResult& result) const {
+  Result<ReportPaths> write_report_to(std::string_view relative, const DiffResult& result,
+                                      const ReportFileWritten& told = {}) const {
     const OpenFolder folder = folder_at(relative);
-    return write_report(folder, folder.fd, result);
+    return write_report(folder, folder.fd, result, told);
   }
 
   testing_support::TempDataFolder temp_;
@@ -257,10 +258,20 @@ TEST(ChangesCsv, QuotesOnlyTheTextColumns) {
             "\"acl \"\"A\"\", B\",removed,\"\"\"\"\"\"\r\n");
 }
 
+constexpr const char* kReportFiles[] = {"diff.json", "changes.csv", "report.html"};
+
 TEST_F(ReportWriterTest, WritesTheThreeFiles) {
   const std::string folder = path("data/Quorvane/Pelmora/reports/diff-1718000000");
-  const auto paths = write_report_to("data/Quorvane/Pelmora/reports/diff-1718000000", sample_result());
+  // Each file is told once its text is written; all three take their names
+  // together afterwards.
+  std::vector<ReportFile> told;
+  const auto paths =
+      write_report_to("data/Quorvane/Pelmora/reports/diff-1718000000", sample_result(), [&](ReportFile file) {
+        told.push_back(file);
+        EXPECT_TRUE(names_in(folder).empty());
+      });
   ASSERT_TRUE(paths) << paths.error().message;
+  EXPECT_EQ(told, (std::vector<ReportFile>{ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html}));
   EXPECT_EQ(paths->html_path, folder + "/report.html");
   EXPECT_EQ(paths->csv_path, folder + "/changes.csv");
   EXPECT_EQ(paths->json_path, folder + "/diff.json");
@@ -306,8 +317,6 @@ TEST_F(ReportWriterTest, JsonCopyKeepsUnchangedSectionsWithTheirLines) {
       << json;
 }
 
-constexpr const char* kReportFiles[] = {"diff.json", "changes.csv", "report.html"};
-
 TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
   struct Case {
     const char* desc;
@@ -326,10 +335,13 @@ TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
     fs::create_directories(path(c.blocking_folder));
     const std::string folder = path(c.folder);
 
-    const auto paths = write_report_to(c.folder, result);
+    std::size_t told = 0;
+    const auto paths = write_report_to(c.folder, result, [&told](ReportFile) { ++told; });
     ASSERT_FALSE(paths) << c.desc;
     EXPECT_EQ(paths.error().message, "Is a directory (os error 21)") << c.desc;
     EXPECT_EQ(paths.error().cause, nullptr) << c.desc;
+    // Every text was written; naming the files stopped at the folder.
+    EXPECT_EQ(told, 3u) << c.desc;
 
     for (int i = 0; i < 3; ++i) {
       const std::string file = folder + "/" + kReportFiles[i];
@@ -404,7 +416,7 @@ DiffResult result_of_several_pieces() {
   SectionDiff big{"interface \"Big\" & <more>", SectionStatus::modified, {}, 0, 0, false};
   // The result owns the texts its lines view.
   const auto store = std::make_shared<LineStore>();
-  result.line_stores.push_back(store);
+  result.new_owners.rebuilt = store;
   for (int i = 0; i < 30000; ++i) {
     const LineKind kind = i % 3 == 0 ? LineKind::added : i % 3 == 1 ? LineKind::removed : LineKind::same;
     const std::string text = " description \"line " + std::to_string(i) + "\" <a&b> \t" + std::string(40, 'x');

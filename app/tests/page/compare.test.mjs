@@ -62,6 +62,23 @@ describe('quick diff', () => {
     await untilIdle(app, '#quick-diff-btn');
   }
 
+  // Holds the program's answers to quick_diff back until releaseHeld();
+  // `atCall` is script that runs in the page as each call is made.
+  const holdAnswers = (atCall = '') =>
+    app.execute(`
+      const standIn = pelmoraBridge();
+      const invoke = standIn.invoke;
+      window.__unhold = () => { standIn.invoke = invoke; };
+      window.__held = [];
+      standIn.invoke = (name, args) => {
+        if (name !== 'quick_diff') return invoke(name, args);
+        ${atCall}
+        const answer = invoke(name, args);
+        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
+      };`);
+  const releaseHeld = () => app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+  const stopHolding = () => app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+
   it('asks for both files before calling anything', async () => {
     await clearRecords(app);
     await compare();
@@ -77,6 +94,22 @@ describe('quick diff', () => {
       multiple: false,
     });
     assert.equal((await resultView(app)).resultHidden, true);
+  });
+
+  it('names the path fields and their "…" buttons for assistive technology, showing what it showed', async () => {
+    const cases = [
+      { css: '#old-file', label: 'Old configuration file', role: 'textbox', placeholder: 'before.cfg' },
+      { css: '[data-pick="old-file"]', label: 'Choose the old configuration file', role: 'button', text: '\u2026' },
+      { css: '#new-file', label: 'New configuration file', role: 'textbox', placeholder: 'after.cfg' },
+      { css: '[data-pick="new-file"]', label: 'Choose the new configuration file', role: 'button', text: '\u2026' },
+    ];
+    for (const c of cases) {
+      const id = await app.find(c.css);
+      assert.equal(await app.request('GET', `/element/${id}/computedlabel`), c.label, c.css);
+      assert.equal(await app.request('GET', `/element/${id}/computedrole`), c.role, c.css);
+      if (c.text) assert.equal(await app.text(id), c.text, c.css);
+      if (c.placeholder) assert.equal(await app.attribute(id, 'placeholder'), c.placeholder, c.css);
+    }
   });
 
   it('keeps a picked path when a later pick is cancelled', async () => {
@@ -149,6 +182,7 @@ describe('quick diff', () => {
     assert.equal(calls.length, 1);
     assert.deepEqual(alerts, [`cannot read ${missing}: No such file or directory (os error 2)`]);
     assert.deepEqual(await resultView(app), earlier);
+    assert.equal(await app.execute("return document.querySelector('.results').getAttribute('aria-busy');"), null);
     assert.deepEqual(await app.execute('return lastOut;'), earlierOut);
 
     await clickCss(app, '#open-report');
@@ -232,37 +266,107 @@ describe('quick diff', () => {
     await screenshot(app, 'picked-path-end.png');
   });
 
+  it('shows a comparison at work on screen before the window blocks, until its answer is drawn', async () => {
+    await pick('old-file', beforeCfg);
+    await pick('new-file', afterCfg);
+    // The program's answer is held back; the page's look is read when the
+    // program is called, with the frames drawn since the page marked the wait.
+    await app.execute(`
+      window.__look = () => {
+        const button = document.getElementById('quick-diff-btn');
+        const results = document.querySelector('.results');
+        const veil = document.getElementById('comparing-veil');
+        const veilStyle = getComputedStyle(veil);
+        const [box, inView] = [veil.getBoundingClientRect(), results.getBoundingClientRect()];
+        const near = (a, b) => Math.abs(a - b) < 1;
+        const middle = document.elementFromPoint(inView.left + inView.width / 2, Math.max(inView.top, 0) + 100);
+        return {
+          busy: results.getAttribute('aria-busy'),
+          veil:
+            veilStyle.opacity === '0'
+              ? null
+              : {
+                  colour: veilStyle.backgroundColor,
+                  opacity: veilStyle.opacity,
+                  overResultsInView:
+                    near(box.left, inView.left) && near(box.width, inView.width) &&
+                    near(box.top, Math.max(inView.top, 0)) && near(box.bottom, Math.min(inView.bottom, innerHeight)),
+                  takesClicksOnResult: middle === veil,
+                },
+          cursorOverResult: getComputedStyle(middle).cursor,
+          cursorOverText: getComputedStyle(document.querySelector('#stat-cards .cap')).cursor,
+          buttonCursor: getComputedStyle(button).cursor,
+          buttonStriped: getComputedStyle(button).backgroundImage.startsWith('repeating-linear-gradient'),
+        };
+      };
+      window.__framesWhileBusy = 0;
+      window.__counting = true;
+      const count = () => {
+        if (document.querySelector('.results').getAttribute('aria-busy') === 'true') window.__framesWhileBusy++;
+        if (window.__counting) requestAnimationFrame(count);
+      };
+      requestAnimationFrame(count);`);
+    await holdAnswers('window.__atCall = { ...window.__look(), frames: window.__framesWhileBusy };');
+    try {
+      await clearRecords(app);
+      await clickCss(app, '#quick-diff-btn');
+      const atCall = await app.waitUntil('return window.__atCall');
+      assert.ok(atCall.frames >= 1, `a frame with the busy look was drawn before the call (${atCall.frames})`);
+      assert.deepEqual(
+        { ...atCall, frames: undefined },
+        {
+          busy: 'true',
+          veil: { colour: 'rgb(247, 241, 231)', opacity: '0.6', overResultsInView: true, takesClicksOnResult: true },
+          cursorOverResult: 'progress',
+          cursorOverText: 'progress',
+          buttonCursor: 'progress',
+          buttonStriped: true,
+          frames: undefined,
+        },
+      );
+      await screenshot(app, 'comparing.png');
+      await releaseHeld();
+      await untilIdle(app, '#quick-diff-btn');
+      assert.deepEqual(await app.execute('return window.__look();'), {
+        busy: null,
+        veil: null,
+        cursorOverResult: 'auto',
+        cursorOverText: 'auto',
+        buttonCursor: 'pointer',
+        buttonStriped: false,
+      });
+      assert.deepEqual((await recorded(app)).alerts, []);
+    } finally {
+      await app.execute('window.__counting = false;');
+      await stopHolding();
+    }
+  });
+
   it('starts nothing on further clicks while a comparison is running', async () => {
     await pick('old-file', beforeCfg);
     await pick('new-file', afterCfg);
     // The program's answer is held back until the test lets it through.
-    await app.execute(`
-      const standIn = pelmoraBridge();
-      const invoke = standIn.invoke;
-      window.__unhold = () => { standIn.invoke = invoke; };
-      window.__held = [];
-      standIn.invoke = (name, args) => {
-        if (name !== 'quick_diff') return invoke(name, args);
-        const answer = invoke(name, args);
-        return new Promise((resolve) => window.__held.push(() => resolve(answer)));
-      };`);
+    await holdAnswers();
     try {
       await clearRecords(app);
       for (let i = 0; i < 3; i++) await clickCss(app, '#quick-diff-btn');
       assert.equal(await app.execute("return document.getElementById('quick-diff-btn').getAttribute('aria-busy');"), 'true');
+      // The call follows the painted busy look.
+      await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 1, 'one comparison for three clicks');
-      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await releaseHeld();
       await untilIdle(app, '#quick-diff-btn');
       assert.equal((await resultView(app)).resultHidden, false);
 
       // Once the result is painted, the next click compares again.
       await clickCss(app, '#quick-diff-btn');
+      await app.waitUntil('return window.__held.length > 0');
       assert.equal((await callsOf(app, 'quick_diff')).length, 2);
-      await app.execute('window.__held.forEach((release) => release()); window.__held.length = 0;');
+      await releaseHeld();
       await untilIdle(app, '#quick-diff-btn');
       assert.deepEqual((await recorded(app)).alerts, []);
     } finally {
-      await app.execute('window.__unhold(); window.__held.forEach((release) => release());');
+      await stopHolding();
     }
   });
 });

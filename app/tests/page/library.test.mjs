@@ -308,27 +308,92 @@ describe('device library', () => {
     assert.equal(shown.diffDisabled, true);
   });
 
-  it('shows a failed list_snapshots nowhere and keeps the panel as it was', async () => {
-    await clearRecords(app);
-    // The index of the clicked device cannot be read this time.
-    await app.execute(`
-      const standIn = pelmoraBridge();
-      const invoke = standIn.invoke;
-      standIn.invoke = (name, args) => {
-        if (name !== 'list_snapshots') return invoke(name, args);
-        window.__rec.calls.push({ name, args });
-        return Promise.reject('snapshot index is corrupted');
-      };
-    `);
-    const rows = await app.findAll('#device-list .device-row');
-    await app.click(rows[0]);
-    await app.waitUntil("return window.__rec.calls.some((call) => call.name === 'list_snapshots')");
+  it('shows a device whose list cannot be read with no snapshots, so nothing of another device is compared', async () => {
+    const cases = [
+      { failing: 'list_snapshots', message: 'snapshot index is corrupted' },
+      { failing: 'list_devices', message: 'cannot read the devices folder' },
+    ];
+    for (const c of cases) {
+      // core-sw1 first: its newest two are ticked and "Compare selected" is enabled.
+      await clickCss(app, '#device-list [data-device="core-sw1"]');
+      await settle(app);
+      let shown = await library(app);
+      assert.deepEqual([shown.currentDevice, shown.selectedSnaps, shown.diffDisabled], ['core-sw1', [9, 10], false], c.failing);
+
+      await clearRecords(app);
+      // This time the list cannot be read.
+      await app.execute(
+        `const [failing, message] = arguments;
+        const standIn = pelmoraBridge();
+        const invoke = standIn.invoke;
+        window.__restore = () => { standIn.invoke = invoke; };
+        standIn.invoke = (name, args) => {
+          if (name !== failing) return invoke(name, args);
+          window.__rec.calls.push({ name, args });
+          return Promise.reject(message);
+        };`,
+        [c.failing, c.message],
+      );
+      try {
+        await clickCss(app, '#device-list [data-device="edge-2"]');
+        await app.waitUntil(`return window.__rec.calls.some((call) => call.name === '${c.failing}')`);
+        await settle(app);
+        shown = await library(app);
+        assert.equal(shown.currentDevice, 'edge-2', c.failing);
+        assert.deepEqual(
+          shown.devices.map((d) => d.selected),
+          [false, true],
+          `${c.failing}: the device list marks the device whose panel shows`,
+        );
+        assert.equal(shown.snapTitle, 'Snapshots — edge-2', c.failing);
+        assert.deepEqual(shown.snaps, [], c.failing);
+        assert.deepEqual(shown.selectedSnaps, [], c.failing);
+        assert.equal(shown.diffDisabled, true, c.failing);
+        await clickCss(app, '#diff-snaps-btn');
+        await settle(app);
+        assert.deepEqual(await callsOf(app, 'diff_snapshots'), [], `${c.failing}: nothing is compared`);
+        assert.deepEqual((await recorded(app)).alerts, [], `${c.failing}: the failure is not shown`);
+      } finally {
+        await app.execute('window.__restore();');
+      }
+
+      // Read again once the list can be read.
+      await clickCss(app, '#device-list [data-device="edge-2"]');
+      await settle(app);
+      shown = await library(app);
+      assert.deepEqual([shown.snaps.length, shown.selectedSnaps], [1, [1]], c.failing);
+    }
+  });
+
+  it('shows three lines of a long note in its row and the whole note as the tooltip', async () => {
+    const long =
+      'Change 4711 approved by the board: uplinks Gi1/0/47 and Gi1/0/48 moved to the new core pair, ' +
+      'access list EDGE-IN tightened to the management subnets only, SNMP community rotated, local user ' +
+      'netops re-keyed, logging host 10.20.30.40 added, and the old syslog relay removed after the soak ' +
+      'period; rollback plan attached to the ticket with the before and after exports of all four sites.';
+    assert.equal((await app.bridge('add_snapshot', { device: 'edge-2', file: afterCfg, note: long })).ok, true);
+    await clickCss(app, '#device-list [data-device="edge-2"]');
     await settle(app);
-    const shown = await library(app);
-    assert.equal(shown.currentDevice, 'core-sw1', 'the device became current before the failed call');
-    assert.equal(shown.snapTitle, 'Snapshots — edge-2');
-    assert.equal(shown.snaps.length, 1);
-    assert.deepEqual((await recorded(app)).alerts, []);
+    const rows = await app.execute(`
+      return [...document.querySelectorAll('#snap-list .snap-row')].map((row) => {
+        const text = row.querySelector('.snap-text');
+        const lineHeight = parseFloat(getComputedStyle(row.querySelector('.snap-id')).lineHeight) || 17;
+        return {
+          title: row.title,
+          note: row.querySelector('.snap-note') ? row.querySelector('.snap-note').textContent : null,
+          cut: text.scrollHeight > text.clientHeight + 1,
+          lines: Math.round(text.clientHeight / lineHeight),
+        };
+      });`);
+    assert.deepEqual(
+      rows.map((r) => [r.title, r.note, r.cut]),
+      [
+        [long, ` — ${long}`, true],
+        ['', null, false],
+      ],
+    );
+    assert.ok(rows[0].lines <= 3, `the long note's row shows ${rows[0].lines} lines`);
+    await screenshot(app, 'long-note.png');
   });
 
   it('trims a name as the program does and selects the device the program created', async () => {

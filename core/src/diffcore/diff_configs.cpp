@@ -43,7 +43,8 @@ std::vector<SectionPair> pair_sections_by_name(std::span<ConfigSection> old_sect
   return pairs;
 }
 
-// The result views the same texts the configurations view; no text is copied.
+// The result views the same bytes the configurations view, and takes over
+// their owners; no text is copied.
 std::vector<DiffLine> lines_of_kind(const std::vector<std::string_view>& texts, LineKind kind) {
   std::vector<DiffLine> lines;
   lines.reserve(texts.size());
@@ -127,9 +128,8 @@ DiffResult diff_configs(ParsedConfig old_config, ParsedConfig new_config, std::s
                         std::string_view new_label) {
   DiffResult result;
   result.format = new_config.format;
-  for (auto* store : {&old_config.own_lines, &new_config.own_lines}) {
-    if (*store != nullptr) result.line_stores.push_back(std::move(*store));
-  }
+  result.old_owners = std::move(old_config.owners);
+  result.new_owners = std::move(new_config.owners);
   {
     const auto pairs = pair_sections_by_name(old_config.sections, new_config.sections);
     SectionComparer comparer;

@@ -18,7 +18,7 @@ enum class SectionStatus : uint8_t { added, removed, modified, unchanged };
 std::string_view line_kind_word(LineKind kind);              // "same", "added", "removed"
 std::string_view section_status_word(SectionStatus status);  // "added", "removed", "modified", "unchanged"
 
-// The text is a view into the compared texts or into a store the result owns.
+// The text views bytes that the DiffResult holding the line keeps alive.
 struct DiffLine {
   LineKind kind = LineKind::same;
   std::string_view text;
@@ -57,8 +57,10 @@ struct DiffResult {
   std::vector<Finding> findings;
   Counts counts;
   int64_t compared_at = 0;
-  // The stores of the configurations' rebuilt lines, which some texts above view.
-  std::vector<std::shared_ptr<const LineStore>> line_stores;
+  // What the line texts view: the owners of the two compared configurations.
+  // Shared, so a copy or a moved result is valid wherever it goes.
+  LineOwners old_owners;
+  LineOwners new_owners;
 
   // Compares the records; where the line texts live does not matter.
   bool operator==(const DiffResult& other) const {

@@ -28,8 +28,18 @@ class LineStore {
   std::size_t room_ = 0;
 };
 
-// Lines are views: into the text that was parsed, which the caller keeps
-// alive as long as the records, or into `own_lines`.
+// What the lines of a parsed configuration view: the text it was parsed from
+// and the store of the lines rebuilt from a brace-form export. Shared, so a
+// copy of the configuration, and a comparison made from it, keep the bytes
+// alive wherever they go. Either may be null: no rebuilt lines, or a text the
+// caller lends (see parse_config_borrowing).
+struct LineOwners {
+  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const LineStore> rebuilt;
+};
+
+// The lines view bytes held by the owners of the ParsedConfig they belong to;
+// a section copied out of it on its own keeps nothing alive.
 struct ConfigSection {
   std::string name;
   std::vector<std::string_view> lines;
@@ -40,8 +50,7 @@ struct ConfigSection {
 struct ParsedConfig {
   std::vector<ConfigSection> sections;
   ConfigFormat format = ConfigFormat::generic;
-  // Shared so that a copy, and a comparison built from either, keeps it alive.
-  std::shared_ptr<const LineStore> own_lines;
+  LineOwners owners;
 
   // The records compare by content; where a line's bytes live does not matter.
   bool operator==(const ParsedConfig& other) const { return sections == other.sections && format == other.format; }

@@ -10,7 +10,7 @@
 
 namespace pelmora {
 
-ParsedConfig parse_config(std::string_view text) {
+ParsedConfig parse_config_borrowing(std::string_view text) {
   ParsedConfig parsed;
   parsed.format = detect_format(text);
   switch (parsed.format) {
@@ -22,7 +22,7 @@ ParsedConfig parse_config(std::string_view text) {
       SetLineGrouper grouper;
       to_set_lines(text, [&grouper](std::string_view command) { grouper.add_transient(command); });
       parsed.sections = std::move(grouper).take();
-      parsed.own_lines = std::move(grouper).take_store();
+      parsed.owners.rebuilt = std::move(grouper).take_store();
       break;
     }
     case ConfigFormat::cisco_ios:
@@ -30,6 +30,12 @@ ParsedConfig parse_config(std::string_view text) {
       parsed.sections = indented_sections(text);
       break;
   }
+  return parsed;
+}
+
+ParsedConfig parse_config(std::shared_ptr<const std::string> text) {
+  ParsedConfig parsed = parse_config_borrowing(text != nullptr ? std::string_view(*text) : std::string_view());
+  parsed.owners.text = std::move(text);
   return parsed;
 }
 

@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/json_writer.h"
@@ -56,7 +57,8 @@ constexpr ReportFile kReportFiles[] = {ReportFile::diff_json, ReportFile::change
 
 }  // namespace
 
-Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result) {
+Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result,
+                                 const ReportFileWritten& told) {
   // Each text goes to its file through one bounded buffer, so no file's text
   // is held whole. All three are written before the first is flushed, so that
   // they reach the disk together rather than one after the other.
@@ -69,6 +71,7 @@ Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor&
       break;
     }
     written.push_back(std::move(one).value());
+    if (told) told(file);
   }
   // Each file is replaced whole, so a failure leaves the earlier file of that
   // name as it was, and a link planted at the name is replaced rather than
