@@ -13,11 +13,13 @@ packages=(
   nodejs faketime time
 )
 
+# One query for all of them: every `make run` starts here.
+# dpkg-query fails when it has never heard of a package; those count as missing.
+installed=" $( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for pkg in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  if [[ "$installed" != *" $pkg "* ]]; then missing+=("$pkg"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
