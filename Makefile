@@ -17,13 +17,21 @@ WERROR      ?= OFF
 
 .PHONY: all deps configure build run test check asan-test format-check format fuzz bench clean
 
+# Configures the build folder $(1) with the cmake options $(2) unless it already
+# is: a configure run costs seconds on every `make run`, and `cmake --build`
+# configures again by itself whenever a CMakeLists.txt changes.
+define configure_once
+	@if [ -f $(1)/CMakeCache.txt ] && [ "$$(cat $(1)/.configured-with 2>/dev/null)" = "$(strip $(2))" ]; then :; else \
+	  echo "cmake -S . -B $(1) $(strip $(2))" && cmake -S . -B $(1) $(2) && echo "$(strip $(2))" > $(1)/.configured-with; fi
+endef
+
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	$(call configure_once,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DPELMORA_WERROR=$(WERROR) $(CMAKE_FLAGS))
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -40,13 +48,13 @@ run: configure
 test: check asan-test fuzz format-check
 
 check: deps
-	cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORA_WERROR=ON $(CMAKE_FLAGS)
+	$(call configure_once,$(CHECK_BUILD),-DCMAKE_BUILD_TYPE=Release -DPELMORA_WERROR=ON $(CMAKE_FLAGS))
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	ctest --test-dir $(CHECK_BUILD) --output-on-failure -j $(JOBS)
 
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_WERROR=ON \
-	  -DPELMORA_BUILD_WINDOW=OFF -DPELMORA_BUILD_BENCH=OFF
+	$(call configure_once,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_WERROR=ON \
+	  -DPELMORA_BUILD_WINDOW=OFF -DPELMORA_BUILD_BENCH=OFF)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L 'unit|integration'
