@@ -17,12 +17,15 @@ WERROR      ?= OFF
 
 .PHONY: all deps configure build run test check asan-test format-check format fuzz bench clean
 
-# Configures the build folder $(1) with the cmake options $(2) unless it already
-# is: a configure run costs seconds on every `make run`, and `cmake --build`
-# configures again by itself whenever a CMakeLists.txt changes.
+# Configures the build folder $(1) with Ninja and the cmake options $(2) unless
+# it already is: a configure run costs seconds on every `make run`, and
+# `cmake --build` configures again by itself whenever a CMakeLists.txt changes.
+# Other options (or a folder from another generator) start its cache afresh.
+# Ninja finds that nothing changed in a tenth of the time make's files take.
 define configure_once
-	@if [ -f $(1)/CMakeCache.txt ] && [ "$$(cat $(1)/.configured-with 2>/dev/null)" = "$(strip $(2))" ]; then :; else \
-	  echo "cmake -S . -B $(1) $(strip $(2))" && cmake -S . -B $(1) $(2) && echo "$(strip $(2))" > $(1)/.configured-with; fi
+	@if [ -f $(1)/CMakeCache.txt ] && [ "$$(cat $(1)/.configured-with 2>/dev/null)" = "-G Ninja $(strip $(2))" ]; then :; else \
+	  echo "cmake --fresh -G Ninja -S . -B $(1) $(strip $(2))" && cmake --fresh -G Ninja -S . -B $(1) $(2) && \
+	  echo "-G Ninja $(strip $(2))" > $(1)/.configured-with; fi
 endef
 
 all: build

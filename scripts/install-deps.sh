@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libbrotli-dev nlohmann-json3-dev libjemalloc-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
