@@ -20,6 +20,7 @@
 #include "diffcore/risk_rules.h"
 #include "export_generator.h"
 #include "parse/parse_config.h"
+#include "report/json_writer.h"
 #include "report/report_writer.h"
 #include "report_export.h"
 #include "temp_folder.h"
@@ -99,7 +100,9 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   for (SectionDiff& section : result.sections) {
     if (section.status == SectionStatus::unchanged) section.lines.clear();
   }
-  const std::string answer = diff_output_to_json(DiffOutput{std::move(result), "report.html", "changes.csv"});
+  std::string answer;
+  JsonWriter json(answer, JsonLayout::compact);
+  diff_output_to_json(DiffOutput{std::move(result), "report.html", "changes.csv"}, json);
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (failed(sink != nullptr, "opening /dev/null")) return false;
   std::fwrite(answer.data(), 1, answer.size(), sink);

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "json_white_space.h"
-
 #define FUZZ_CHECK(condition)                                                             \
   do {                                                                                    \
     if (!(condition)) {                                                                   \

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
+#include "json_text.h"
 #include "library/snapshot.h"
+#include "report/json_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -22,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(pelmora::index_to_json(*again) == written);
 
   // The file form and the page's compact objects differ only in white space.
-  std::string compact = "[";
-  for (std::size_t i = 0; i < snapshots->size(); ++i) {
-    if (i > 0) compact += ',';
-    pelmora::snapshot_to_json((*snapshots)[i], compact);
-  }
-  compact += ']';
-  FUZZ_CHECK(pelmora::strip_json_white_space(written) == compact);
+  const std::string compact = pelmora::testing_support::compact_json(
+      [&](pelmora::JsonWriter& json) { json.array_of(*snapshots, pelmora::snapshot_to_json); });
+  FUZZ_CHECK(pelmora::testing_support::strip_json_white_space(written) == compact);
   return 0;
 }

@@ -11,12 +11,15 @@
 
 #include "diffcore/diff_configs.h"
 #include "fuzz_checks.h"
+#include "json_text.h"
 #include "parse/parse_config.h"
 #include "report/json_writer.h"
+#include "report_text.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
 using namespace pelmora;
+using testing_support::strip_json_white_space;
 
 namespace {
 
@@ -122,9 +125,9 @@ void check_counts(const DiffResult& result) {
 }
 
 void check_json(const DiffResult& result) {
-  std::string compact, pretty;
-  diff_result_to_json(result, compact);
-  diff_result_to_pretty_json(result, pretty);
+  const std::string compact =
+      testing_support::compact_json([&](JsonWriter& json) { diff_result_to_json(result, json); });
+  const std::string pretty = testing_support::report_text(result, ReportFile::diff_json);
   FUZZ_CHECK(strip_json_white_space(pretty) == compact);
   const auto document = nlohmann::json::parse(compact);  // throws, and so aborts, on bad JSON
   FUZZ_CHECK(nlohmann::json::parse(pretty) == document);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "report/json_writer.h"
 #include "util/result.h"
 
 namespace pelmora {
@@ -27,6 +28,15 @@ struct CommandAnswer {
   static CommandAnswer failure(std::string message) { return {AnswerKind::error, std::move(message)}; }
   static CommandAnswer rejection(std::string message) { return {AnswerKind::rejected, std::move(message)}; }
 };
+
+// The success answer whose compact JSON `write(json)` writes.
+template <typename Write>
+CommandAnswer json_answer(Write write) {
+  std::string text;
+  JsonWriter json(text, JsonLayout::compact);
+  write(json);
+  return CommandAnswer::success(std::move(text));
+}
 
 // The error answer for the exception being handled; call it only inside a
 // catch block. Running out of memory answers the system's text for ENOMEM,

@@ -27,7 +27,7 @@ CommandAnswer compare_and_export(ParsedConfig old_config, ParsedConfig new_confi
                                  const std::string& new_label) {
   DiffResult result = diff_configs(std::move(old_config), std::move(new_config), old_label, new_label);
   PELMORA_TRY(const auto output, export_reports(std::move(result)));
-  return CommandAnswer::success(diff_output_to_json(output));
+  return json_answer([&](JsonWriter& json) { diff_output_to_json(output, json); });
 }
 
 // The first entry with `id`, in index order.

@@ -35,15 +35,13 @@ Result<DiffOutput> export_reports(DiffResult result) {
   return DiffOutput{std::move(result), to_utf8_lossy(paths.html_path), to_utf8_lossy(paths.csv_path)};
 }
 
-std::string diff_output_to_json(const DiffOutput& output) {
-  std::string out = "{\"result\":";
-  diff_result_to_json(output.result, out);
-  out += ",\"report\":";
-  append_json_string(output.report, out);
-  out += ",\"csv\":";
-  append_json_string(output.csv, out);
-  out += '}';
-  return out;
+void diff_output_to_json(const DiffOutput& output, JsonWriter& json) {
+  json.begin_object();
+  json.key("result");
+  diff_result_to_json(output.result, json);
+  json.string_member("report", output.report);
+  json.string_member("csv", output.csv);
+  json.end_object();
 }
 
 }  // namespace pelmora

@@ -9,6 +9,8 @@
 
 namespace pelmora {
 
+class JsonWriter;
+
 // The answer of both comparing commands. `result` has the line lists of its
 // unchanged sections emptied; `report` and `csv` are the written files' paths.
 struct DiffOutput {
@@ -25,7 +27,8 @@ Result<std::string> run_folder_of(const DiffResult& result);
 // second), then trims the result for the answer. On failure the result is dropped.
 Result<DiffOutput> export_reports(DiffResult result);
 
-// The compact JSON of the answer: {"result":{...},"report":"...","csv":"..."}.
-std::string diff_output_to_json(const DiffOutput& output);
+// Writes the object of the answer, {"result":{...},"report":"...","csv":"..."},
+// where `json` stands.
+void diff_output_to_json(const DiffOutput& output, JsonWriter& json);
 
 }  // namespace pelmora

@@ -105,6 +105,29 @@ function formatLabel(format) {
 
 // ---- the prompt dialog ----
 
+// Trims as the program does, by the Unicode White_Space set. String.prototype.trim
+// takes another set (it removes U+FEFF and keeps U+0085), so a name typed with one
+// of those would be created under one name and selected under another.
+function trimWhiteSpace(text) {
+  const isWhiteSpace = (code) =>
+    (code >= 0x09 && code <= 0x0d) ||
+    code === 0x20 ||
+    code === 0x85 ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000;
+  let start = 0;
+  let end = text.length;
+  while (start < end && isWhiteSpace(text.charCodeAt(start))) start++;
+  while (end > start && isWhiteSpace(text.charCodeAt(end - 1))) end--;
+  return text.slice(start, end);
+}
+
 function ask(title, label, action, required) {
   $('prompt-title').textContent = title;
   const labelNode = $('prompt-label');
@@ -134,7 +157,7 @@ async function submitPrompt(event) {
   const action = promptAction;
   if (!action || promptRunning) return;
   promptRunning = true;
-  const value = $('prompt-input').value.trim();
+  const value = trimWhiteSpace($('prompt-input').value);
   try {
     await action(value);
     $('prompt-dialog').close();

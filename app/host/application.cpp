@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "page_scheme.h"
+#include "util/internal_error.h"
 #include "util/version.h"
 #include "window_settings.h"
 
@@ -16,10 +17,6 @@ std::string display_failure() {
   if (name == nullptr || *name == '\0') name = g_getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return "cannot open display (DISPLAY is not set)";
   return std::string("cannot open display ") + name;
-}
-
-CommandAnswer unknown_command(std::string_view name, std::string_view) {
-  return CommandAnswer::rejection("unknown command " + std::string(name));
 }
 
 // A WebDriver session drives the one window there is.
@@ -41,6 +38,7 @@ void Application::register_service(std::unique_ptr<Service> service) { services_
 void Application::set_command_handler(CommandHandler handler) { handler_ = handler; }
 
 Result<void> Application::run(int argc, char** argv) {
+  if (handler_ == nullptr) internal_error("the window was started without a command handler");
   gboolean automation = FALSE;
   GOptionEntry options[] = {
       {"automation", 0, 0, G_OPTION_ARG_NONE, &automation, "Let a WebDriver session control the window", nullptr},
@@ -65,7 +63,7 @@ Result<void> Application::run(int argc, char** argv) {
 
   std::vector<Service*> services;
   for (const auto& service : services_) services.push_back(service.get());
-  ScriptBridge bridge(handler_ != nullptr ? handler_ : unknown_command, services);
+  ScriptBridge bridge(handler_, services);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   bridge.install(content);
 

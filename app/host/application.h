@@ -15,6 +15,8 @@ class Application {
  public:
   // Services are initialised, and their page scripts added, in this order.
   void register_service(std::unique_ptr<Service> service);
+  // Every command call of the page goes to the handler; run() without one is
+  // a bug of the program and ends it.
   void set_command_handler(CommandHandler handler);
 
   // Returns when the main window has been closed, or with an error when the

@@ -1,7 +1,8 @@
 // What the page's script object sends the program: one string holding a JSON
-// object that names the call, with its arguments as JSON text (kept as text,
-// so their key order reaches the command untouched). The program answers with
-// the JSON answer text, or fails the call with the error message.
+// object that names the call, with its arguments as JSON text. The text is
+// passed on as it came: the command handler matches the name first and only
+// then reads the arguments, as it does for pelmora-dispatch. The program
+// answers with the JSON answer text, or fails the call with the error message.
 #pragma once
 
 #include <string>

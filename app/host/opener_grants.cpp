@@ -6,16 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "util/text.h"
+
 namespace pelmora::host {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // realpath(3); empty when the path does not exist or cannot be resolved.
 std::string resolve(std::string_view path) {

@@ -1,6 +1,7 @@
 #include "opener_service.h"
 
 #include <string>
+#include <utility>
 
 #include "library/data_folder.h"
 #include "opener_grants.h"
@@ -49,6 +50,14 @@ std::string file_uri(const std::string& path) {
   return text;
 }
 
+// The one argument each operation reads, or nullptr for an operation the
+// service does not have.
+const char* argument_of(std::string_view operation) {
+  if (operation == "openUrl") return "url";
+  if (operation == "openPath" || operation == "revealItemInDir") return "path";
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view OpenerService::page_script() const { return kPageScript; }
@@ -56,31 +65,30 @@ std::string_view OpenerService::page_script() const { return kPageScript; }
 void OpenerService::attach(const WindowHandles& handles) { window_ = handles.window; }
 
 void OpenerService::call(std::string_view operation, const nlohmann::json& args, Respond respond) {
-  const std::string key = operation == "openUrl" ? "url" : "path";
-  const auto value = args.find(key);
-  const bool known = operation == "openUrl" || operation == "openPath" || operation == "revealItemInDir";
-  if (!known)
+  const char* key = argument_of(operation);
+  if (key == nullptr) {
     return respond(CommandAnswer::failure("opener." + std::string(operation) + " is not allowed in the main window"));
+  }
+  const auto value = args.find(key);
   if (value == args.end() || !value->is_string()) {
     return respond(CommandAnswer::failure("opener." + std::string(operation) + ": " + key + " must be a string"));
   }
-  const std::string text = value->get<std::string>();
+  const std::string& text = value->get_ref<const std::string&>();
 
   if (operation == "openUrl") {
-    if (Result<void> granted = check_url_grant(text); !granted)
-      return respond(CommandAnswer::failure(granted.error().message));
+    if (Result<void> granted = check_url_grant(text); !granted) return respond(std::move(granted).error());
     return respond(launch_default(window_, text, text));
   }
   if (operation == "openPath") {
     Result<std::string> reports = reports_dir();
-    if (!reports) return respond(CommandAnswer::failure(reports.error().message));
+    if (!reports) return respond(std::move(reports).error());
     Result<std::string> granted = granted_report_path(text, *reports);
-    if (!granted) return respond(CommandAnswer::failure(granted.error().message));
+    if (!granted) return respond(std::move(granted).error());
     return respond(launch_default(window_, file_uri(*granted), text));
   }
   // revealItemInDir: the folder that holds the item, opened in the file manager.
   Result<std::string> real = existing_real_path(text);
-  if (!real) return respond(CommandAnswer::failure(real.error().message));
+  if (!real) return respond(std::move(real).error());
   gchar* folder = g_path_get_dirname(real->c_str());
   const std::string folder_uri = file_uri(folder);
   g_free(folder);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "json_text.h"
 #include "library/data_folder.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
@@ -380,8 +381,7 @@ TEST_F(DeviceLibraryTest, NoteWithQuoteBackslashAndLineFeedRoundTrips) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->note, note);
   EXPECT_NE(read_bytes(index_file("core 1")).find("\"note\": " + escaped + ",\n"), std::string::npos);
-  std::string compact;
-  snapshot_to_json(*stored, compact);
+  const std::string compact = testing_support::compact_json([&](JsonWriter& json) { snapshot_to_json(*stored, json); });
   EXPECT_NE(compact.find("\"note\":" + escaped + ","), std::string::npos);
   EXPECT_EQ(load_index("core 1")->at(0).note, note);
 

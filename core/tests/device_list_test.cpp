@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "file_bytes.h"
+#include "json_text.h"
 #include "temp_folder.h"
 
 namespace pelmora {
@@ -13,9 +15,10 @@ namespace {
 using testing_support::write_bytes;
 
 TEST(DeviceSummaryToJson, WritesTheThreeMembersCompactly) {
-  std::string out = "[";
-  device_summary_to_json(DeviceSummary{"core \"1\"\\", 18446744073709551615u, -1}, out);
-  EXPECT_EQ(out, R"([{"name":"core \"1\"\\","snapshots":18446744073709551615,"last_unix":-1})");
+  const std::vector<DeviceSummary> list = {{"core \"1\"\\", 18446744073709551615u, -1}, {"", 0, 9223372036854775807}};
+  EXPECT_EQ(testing_support::compact_json([&](JsonWriter& json) { json.array_of(list, device_summary_to_json); }),
+            R"([{"name":"core \"1\"\\","snapshots":18446744073709551615,"last_unix":-1},)"
+            R"({"name":"","snapshots":0,"last_unix":9223372036854775807}])");
 }
 
 // The command-level behaviour of the list is driven through pelmora-dispatch;

@@ -6,13 +6,24 @@
 #include <string_view>
 
 #include "golden/report/sample_result.h"
-#include "json_white_space.h"
+#include "json_text.h"
+#include "report_text.h"
 
 namespace pelmora {
 namespace {
 
 using report_sample::golden_text;
 using report_sample::sample_result;
+using testing_support::strip_json_white_space;
+
+// The answer's form of a result, and the one diff.json gets.
+std::string compact_json(const DiffResult& result) {
+  return testing_support::compact_json([&](JsonWriter& json) { diff_result_to_json(result, json); });
+}
+
+std::string pretty_json(const DiffResult& result) {
+  return testing_support::report_text(result, ReportFile::diff_json);
+}
 
 std::string in_quotes(std::string_view text) {
   std::string out = "\"";
@@ -211,15 +222,12 @@ TEST(RecordWriters, AppendAfterExistingContent) {
 
 TEST(DiffResultJson, EmptyResultInBothLayouts) {
   const DiffResult empty;
-  std::string compact;
-  diff_result_to_json(empty, compact);
-  EXPECT_EQ(compact, R"({"old_label":"","new_label":"","format":"generic","sections":[],"findings":[],"counts":{)"
-                     R"("sections_total":0,"sections_changed":0,"lines_added":0,"lines_removed":0,"findings_high":0,)"
-                     R"("findings_medium":0,"findings_info":0},"compared_at":0})");
+  EXPECT_EQ(compact_json(empty),
+            R"({"old_label":"","new_label":"","format":"generic","sections":[],"findings":[],"counts":{)"
+            R"("sections_total":0,"sections_changed":0,"lines_added":0,"lines_removed":0,"findings_high":0,)"
+            R"("findings_medium":0,"findings_info":0},"compared_at":0})");
 
-  std::string pretty;
-  diff_result_to_pretty_json(empty, pretty);
-  EXPECT_EQ(pretty,
+  EXPECT_EQ(pretty_json(empty),
             "{\n"
             "  \"old_label\": \"\",\n"
             "  \"new_label\": \"\",\n"
@@ -257,8 +265,7 @@ TEST(DiffResultJson, FormatWordsAndSignedTime) {
     DiffResult result;
     result.format = c.format;
     result.compared_at = c.compared_at;
-    std::string out;
-    diff_result_to_json(result, out);
+    const std::string out = compact_json(result);
     EXPECT_NE(out.find(c.expected_tail), std::string::npos) << out;
   }
 }
@@ -270,13 +277,8 @@ TEST(DiffResultJson, SampleMatchesGoldenFiles) {
   ASSERT_FALSE(expected_pretty.empty()) << report_sample::golden_path("diff.json");
   ASSERT_FALSE(expected_compact.empty()) << report_sample::golden_path("diff.compact.json");
 
-  std::string pretty;
-  diff_result_to_pretty_json(result, pretty);
-  EXPECT_EQ(pretty, expected_pretty);
-
-  std::string compact;
-  diff_result_to_json(result, compact);
-  EXPECT_EQ(compact, expected_compact);
+  EXPECT_EQ(pretty_json(result), expected_pretty);
+  EXPECT_EQ(compact_json(result), expected_compact);
 }
 
 TEST(DiffResultJson, LayoutsDifferOnlyInWhiteSpace) {
@@ -285,11 +287,8 @@ TEST(DiffResultJson, LayoutsDifferOnlyInWhiteSpace) {
   spaced.old_label = "  two  spaces \n escaped ";
   spaced.sections[0].lines[0].text = " \\\" \" ";
   for (const DiffResult& result : {sample_result(), spaced, DiffResult{}}) {
-    std::string pretty;
-    std::string compact;
-    diff_result_to_pretty_json(result, pretty);
-    diff_result_to_json(result, compact);
-    EXPECT_EQ(strip_json_white_space(pretty), compact);
+    const std::string pretty = pretty_json(result);
+    EXPECT_EQ(strip_json_white_space(pretty), compact_json(result));
     EXPECT_NE(pretty.back(), '\n');
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diffcore/diff_configs.h"
+#include "json_text.h"
 #include "parse/parse_config.h"
 #include "repeated_text.h"
 #include "report/json_writer.h"
@@ -45,8 +46,7 @@ TEST(LargeInput, JunosHierarchyNestedAMillionLevelsDeep) {
   EXPECT_EQ(result.sections[0].status, SectionStatus::modified);
   EXPECT_EQ(result.sections[0].added, 1u);
   EXPECT_EQ(result.sections[0].removed, 1u);
-  std::string json;
-  diff_result_to_json(result, json);
+  const std::string json = testing_support::compact_json([&](JsonWriter& out) { diff_result_to_json(result, out); });
   EXPECT_GT(json.size(), 4 * kDepth);
 }
 

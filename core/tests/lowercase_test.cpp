@@ -1,10 +1,11 @@
+#include "diffcore/lowercase.h"
+
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "diffcore/risk_rules.h"
 
 namespace pelmora {
 namespace {
@@ -60,6 +61,53 @@ TEST(LowercaseAll, KeepsCountAndOrder) {
   const std::vector<std::string_view> texts = {"", "SNMP-Server", "\u039F\u0394\u039F\u03A3", "", "\u0130"};
   const std::vector<std::string> expected = {"", "snmp-server", "\u03BF\u03B4\u03BF\u03C2", "", "i\u0307"};
   EXPECT_EQ(lowercase_all(texts), expected);
+}
+
+// A text too long for one call of ICU goes in pieces; wherever the pieces are
+// cut, the result is the whole text's, or the text is refused.
+TEST(ToLowerInPieces, GivesTheWholeTextsForm) {
+  constexpr std::string_view kTexts[] = {
+      "\u039F\u0394\u039F\u03A3 \u039F\u0394\u039F\u03A3.",
+      // A sigma before a case-ignorable character and a letter is not final.
+      "A\u03A3.B \u03A3'\u03A3 x:\u03A3^\u03A3`\u03A3 1\u03A3",
+      "T\u0130R 42 STRA\u1E9EE\xFF-\u212A LOGG\u0130NG",
+      "ASCII ONLY, NO CHANGE OF LENGTH",
+  };
+  for (const std::string_view text : kTexts) {
+    const std::string whole = to_lower(text);
+    std::size_t cut_and_equal = 0;
+    for (std::size_t longest = 1; longest <= text.size(); ++longest) {
+      try {
+        EXPECT_EQ(to_lower_in_pieces(text, longest), whole) << text << " in pieces of " << longest;
+        if (longest < text.size()) ++cut_and_equal;
+      } catch (const std::length_error&) {
+        // A stretch of `longest` bytes without a cut point.
+      }
+    }
+    EXPECT_GT(cut_and_equal, 0u) << text;
+  }
+}
+
+TEST(ToLowerInPieces, RefusesAStretchWithoutACutPoint) {
+  struct Case {
+    const char* desc;
+    std::string_view text;
+    std::size_t longest;
+  };
+  constexpr Case kCases[] = {
+      {"Greek letters only", "\u0391\u0392\u0393\u0394 x", 6},
+      {"case-ignorable characters are no cut point", "\u03A3.'\u03A3:^` x", 8},
+  };
+  for (const auto& c : kCases) {
+    try {
+      (void)to_lower_in_pieces(c.text, c.longest);
+      ADD_FAILURE() << c.desc << ": not refused";
+    } catch (const std::length_error& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "cannot apply the risk rules to a line that runs on for more than " +
+                                                 std::to_string(c.longest) + " bytes without a space or digit")
+          << c.desc;
+    }
+  }
 }
 
 }  // namespace

@@ -424,7 +424,6 @@ TEST(PushLineTest, FindsOrCreatesWithoutMovingSections) {
   EXPECT_EQ(push_line(sections, index, "A"), 2u);
   EXPECT_EQ(push_line(sections, index, "b"), 0u);
   EXPECT_EQ(sections, (Sections{{"b", {"two"}}, {"a", {"one", "one"}}, {"A", {}}}));
-  EXPECT_EQ(index.size(), 3u);
   EXPECT_EQ(index.find(sections, "a"), 1u);
   EXPECT_EQ(index.find(sections, "B"), std::nullopt);
 }

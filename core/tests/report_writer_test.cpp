@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "golden/report/sample_result.h"
+#include "json_text.h"
 #include "report/json_writer.h"
+#include "report_text.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "util/file_ops.h"
@@ -29,10 +31,12 @@ std::string read_whole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string pretty_json(const DiffResult& result) {
-  std::string json;
-  diff_result_to_pretty_json(result, json);
-  return json;
+std::string json_text(const DiffResult& result) { return testing_support::report_text(result, ReportFile::diff_json); }
+
+std::string csv_text(const DiffResult& result) { return testing_support::report_text(result, ReportFile::changes_csv); }
+
+std::string html_text(const DiffResult& result) {
+  return testing_support::report_text(result, ReportFile::report_html);
 }
 
 // A comparison of two identical configurations: every section unchanged.
@@ -59,14 +63,14 @@ class ReportWriterTest : public ::testing::Test {
   testing_support::TempDataFolder temp_;
 };
 
-TEST(ReportBuilders, SampleMatchesGoldenFiles) {
+TEST(ReportTexts, SampleMatchesGoldenFiles) {
   const DiffResult result = sample_result();
   const std::string expected_csv = golden_text("changes.csv");
   const std::string expected_html = golden_text("report.html");
   ASSERT_FALSE(expected_csv.empty()) << report_sample::golden_path("changes.csv");
   ASSERT_FALSE(expected_html.empty()) << report_sample::golden_path("report.html");
-  EXPECT_EQ(build_changes_csv(result), expected_csv);
-  EXPECT_EQ(build_report_html(result), expected_html);
+  EXPECT_EQ(csv_text(result), expected_csv);
+  EXPECT_EQ(html_text(result), expected_html);
 }
 
 std::string escaped(std::string_view text) {
@@ -163,7 +167,7 @@ TEST(ReportHtml, VerdictFollowsHighFindingsThenChangedSections) {
     DiffResult result;
     result.counts = c.counts;
     result.findings = c.findings;
-    const std::string html = build_report_html(result);
+    const std::string html = html_text(result);
     EXPECT_NE(html.find("\n  <p class=\"verdict\">" + std::string(c.verdict) + "</p>\n"), std::string::npos) << c.desc;
     EXPECT_NE(html.find("\n  .verdict{font-weight:700;font-size:18px;color:" + std::string(c.colour) +
                         ";margin:6px 0 20px;}\n"),
@@ -176,7 +180,7 @@ TEST(ReportHtml, MediumFindingsAreStillListedUnderRiskyChanges) {
   DiffResult result;
   result.counts = Counts{1, 1, 1, 0, 0, 1, 0};
   result.findings = {{Severity::medium, "acl-added", "ip access-list A", "Access list added", {"permit ip any any"}}};
-  const std::string html = build_report_html(result);
+  const std::string html = html_text(result);
   EXPECT_NE(html.find("\n  <h2>Risky changes</h2><div class=\"finding sev-medium\"><div class=\"fhead\"><span "
                       "class=\"badge\">medium</span><b>Access list added</b></div><div class=\"fsec\">ip access-list "
                       "A</div><pre>permit ip any any</pre></div>\n\n  <h2>Changed sections</h2>\n"),
@@ -199,15 +203,15 @@ TEST(ReportHtml, MetaLineNamesTheFormat) {
     result.old_label = "old & <1>";
     result.new_label = "new \"2\"";
     result.format = c.format;
-    EXPECT_NE(build_report_html(result).find("\n  <p class=\"meta\">old &amp; &lt;1&gt; → new &quot;2&quot; · " +
-                                             std::string(c.label) + "</p>\n"),
+    EXPECT_NE(html_text(result).find("\n  <p class=\"meta\">old &amp; &lt;1&gt; → new &quot;2&quot; · " +
+                                     std::string(c.label) + "</p>\n"),
               std::string::npos)
         << c.label;
   }
 }
 
 TEST(ReportHtml, IdenticalConfigurationsShowNoChanges) {
-  const std::string html = build_report_html(identical_result());
+  const std::string html = html_text(identical_result());
   EXPECT_NE(html.find("\n  <p class=\"verdict\">No configuration changes</p>\n"), std::string::npos);
   const std::string_view expected_end =
       "  <div class=\"cards\">\n"
@@ -224,7 +228,7 @@ TEST(ReportHtml, IdenticalConfigurationsShowNoChanges) {
       "</div></body></html>\n";
   ASSERT_GE(html.size(), expected_end.size());
   EXPECT_EQ(html.substr(html.size() - expected_end.size()), expected_end);
-  EXPECT_EQ(build_changes_csv(identical_result()), "section,change,line\r\n");
+  EXPECT_EQ(csv_text(identical_result()), "section,change,line\r\n");
 }
 
 TEST(ChangesCsv, QuotesOnlyTheTextColumns) {
@@ -235,7 +239,7 @@ TEST(ChangesCsv, QuotesOnlyTheTextColumns) {
                       1,
                       1,
                       false}};
-  EXPECT_EQ(build_changes_csv(result),
+  EXPECT_EQ(csv_text(result),
             "section,change,line\r\n"
             "\"acl \"\"A\"\", B\",added,\"permit a,b\"\r\n"
             "\"acl \"\"A\"\", B\",removed,\"\"\"\"\"\"\r\n");
@@ -269,9 +273,9 @@ TEST_F(ReportWriterTest, ReplacesAnEarlierReportInTheSameFolder) {
   }
   const auto paths = write_report(folder, identical_result());
   ASSERT_TRUE(paths) << paths.error().message;
-  EXPECT_EQ(read_whole(paths->json_path), pretty_json(identical_result()));
+  EXPECT_EQ(read_whole(paths->json_path), json_text(identical_result()));
   EXPECT_EQ(read_whole(paths->csv_path), "section,change,line\r\n");
-  EXPECT_EQ(read_whole(paths->html_path), build_report_html(identical_result()));
+  EXPECT_EQ(read_whole(paths->html_path), html_text(identical_result()));
 }
 
 TEST_F(ReportWriterTest, JsonCopyKeepsUnchangedSectionsWithTheirLines) {
@@ -310,7 +314,7 @@ TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
       {"a folder stands at report.html", nullptr, "diff-5/report.html", "diff-5", "Is a directory (os error 21)", 2},
   };
   const DiffResult result = sample_result();
-  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  const std::string expected[] = {json_text(result), csv_text(result), html_text(result)};
   for (const auto& c : cases) {
     if (c.plain_file != nullptr) std::ofstream(path(c.plain_file)) << "not a folder";
     if (c.blocking_folder != nullptr) fs::create_directories(path(c.blocking_folder));
@@ -334,7 +338,7 @@ TEST_F(ReportWriterTest, StopsAtTheFirstFileSystemError) {
 
 TEST_F(ReportWriterTest, EachFailingCallLeavesOnlyTheEarlierFiles) {
   const DiffResult result = sample_result();
-  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  const std::string expected[] = {json_text(result), csv_text(result), html_text(result)};
   std::set<int> stages_seen;
   int previous_stage = -1;
   bool succeeded = false;
@@ -390,9 +394,20 @@ DiffResult result_of_several_pieces() {
 
 TEST_F(ReportWriterTest, FilesOfSeveralPiecesMatchTheWholeTexts) {
   const DiffResult result = result_of_several_pieces();
-  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  const std::string expected[] = {json_text(result), csv_text(result), html_text(result)};
   ASSERT_GT(expected[0].size(), 2 * TextSpill::kPieceBytes);
   ASSERT_GT(expected[2].size(), 2 * TextSpill::kPieceBytes);
+  // No byte is lost or doubled where one piece ends and the next begins: the
+  // JSON agrees with the answer's form, written in one buffer, and the CSV
+  // has one row for each changed line.
+  EXPECT_EQ(testing_support::strip_json_white_space(expected[0]),
+            testing_support::compact_json([&](JsonWriter& json) { diff_result_to_json(result, json); }));
+  std::size_t changed_lines = 0;
+  for (const SectionDiff& section : result.sections) changed_lines += section.added + section.removed;
+  std::size_t rows = 0;
+  for (std::size_t at = expected[1].find("\r\n"); at != std::string::npos; at = expected[1].find("\r\n", at + 2))
+    ++rows;
+  EXPECT_EQ(rows, 1 + changed_lines);
   const std::string folder = path("big");
   ASSERT_TRUE(write_report(folder, result));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read_whole(folder + "/" + kReportFiles[i]), expected[i]) << kReportFiles[i];
@@ -400,7 +415,7 @@ TEST_F(ReportWriterTest, FilesOfSeveralPiecesMatchTheWholeTexts) {
 
 TEST_F(ReportWriterTest, AFailureAfterTheFirstPieceLeavesNoPartOfThatFile) {
   const DiffResult result = result_of_several_pieces();
-  const std::string expected[] = {pretty_json(result), build_changes_csv(result), build_report_html(result)};
+  const std::string expected[] = {json_text(result), csv_text(result), html_text(result)};
   const std::size_t calls = [&] {
     const testing_support::FailingFileCall counting(0, 0);
     EXPECT_TRUE(write_report(path("counting"), result));

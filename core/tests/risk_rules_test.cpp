@@ -388,7 +388,9 @@ TEST(AssessRisks, SortsBySeverityKeepingRaisedOrder) {
             }));
 }
 
-TEST(MentionsLogging, TestsTheLowerCaseLine) {
+// A logging finding's evidence keeps the changed lines whose lower-case form
+// holds "logging", "aaa" or "syslog" anywhere.
+TEST(AssessRisks, LoggingEvidenceTestsTheLowerCaseLine) {
   struct Case {
     const char* desc;
     std::string_view line;
@@ -404,7 +406,13 @@ TEST(MentionsLogging, TestsTheLowerCaseLine) {
       {"Greek capital alpha", "\u0391\u0391\u0391", false},
       {"dotted capital I lower-cases to i and a dot", "LOGG\u0130NG", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(mentions_logging(c.line), c.mentions) << c.desc;
+  for (const auto& c : cases) {
+    std::vector<std::string> evidence = {"logging on"};
+    if (c.mentions) evidence.emplace_back(c.line);
+    EXPECT_EQ(assess_risks({section("S", SectionStatus::modified, {removed("logging on"), removed(c.line)})}),
+              (std::vector<Finding>{high("logging-disabled", "S", kLogging, evidence)}))
+        << c.desc;
+  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ TEST(SectionIndexTest, FindsEveryNameAfterGrowing) {
   for (std::size_t i = 0; i < kCount; ++i) {
     EXPECT_EQ(push_line(sections, index, "interface Gi0/" + std::to_string(i)), i);
   }
-  EXPECT_EQ(index.size(), kCount);
   ASSERT_EQ(sections.size(), kCount);
   for (std::size_t i = 0; i < kCount; ++i) {
     ASSERT_EQ(index.find(sections, "interface Gi0/" + std::to_string(i)), i) << i;

@@ -6,13 +6,17 @@
 #include <limits>
 #include <string>
 
-#include "json_white_space.h"
+#include "json_text.h"
+#include "report/json_writer.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
 namespace {
 
 using namespace std::string_literals;
+
+using testing_support::compact_json;
+using testing_support::strip_json_white_space;
 
 constexpr uint64_t kLargestId = std::numeric_limits<uint64_t>::max();
 constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
@@ -29,15 +33,18 @@ TEST(SnapshotTest, FileNameIsTheIdPaddedToFiveDigits) {
   for (const auto& c : cases) EXPECT_EQ(snapshot_file_name(c.id), c.file) << c.id;
 }
 
-TEST(SnapshotTest, CompactJsonAppendsToTheCallersBuffer) {
-  std::string out = "[";
-  snapshot_to_json(Snapshot{42, 1700000000, "before \"upgrade\"\\\nline two", "00042.cfg"}, out);
-  out += ",";
-  snapshot_to_json(Snapshot{kLargestId, kEarliest, "", ""}, out);
-  EXPECT_EQ(out,
-            "[{\"id\":42,\"taken_unix\":1700000000,\"note\":\"before \\\"upgrade\\\"\\\\\\nline two\","
-            "\"file\":\"00042.cfg\"},"
-            "{\"id\":18446744073709551615,\"taken_unix\":-9223372036854775808,\"note\":\"\",\"file\":\"\"}");
+// The list answer of the page: the compact objects in an array.
+std::string compact_list(const std::vector<Snapshot>& snapshots) {
+  return compact_json([&](JsonWriter& json) { json.array_of(snapshots, snapshot_to_json); });
+}
+
+TEST(SnapshotTest, CompactJsonHasNoWhiteSpace) {
+  EXPECT_EQ(
+      compact_list({{42, 1700000000, "before \"upgrade\"\\\nline two", "00042.cfg"}, {kLargestId, kEarliest, "", ""}}),
+      "[{\"id\":42,\"taken_unix\":1700000000,\"note\":\"before \\\"upgrade\\\"\\\\\\nline two\","
+      "\"file\":\"00042.cfg\"},"
+      "{\"id\":18446744073709551615,\"taken_unix\":-9223372036854775808,\"note\":\"\",\"file\":\"\"}]");
+  EXPECT_EQ(compact_list({}), "[]");
 }
 
 TEST(SnapshotTest, IndexLayoutIsExact) {
@@ -70,10 +77,7 @@ TEST(SnapshotTest, IndexLayoutIsExact) {
 
 TEST(SnapshotTest, CompactAndIndexFormsDifferOnlyInWhiteSpace) {
   const Snapshot snapshot{7, 1234, "a note: with \"quotes\", spaces\n and {braces}", "00007.cfg"};
-  std::string compact = "[";
-  snapshot_to_json(snapshot, compact);
-  compact += "]";
-  EXPECT_EQ(strip_json_white_space(index_to_json({snapshot})), compact);
+  EXPECT_EQ(strip_json_white_space(index_to_json({snapshot, snapshot})), compact_list({snapshot, snapshot}));
 }
 
 TEST(SnapshotTest, IndexReadsBackWhatWasWritten) {
@@ -213,6 +217,51 @@ TEST(SnapshotTest, RefusesEveryBrokenRuleWithItsReason) {
       EXPECT_TRUE(reason.starts_with(c.reason.substr(0, gap)) && reason.ends_with(c.reason.substr(gap + 3)))
           << c.desc << ": " << reason;
     }
+  }
+}
+
+// A syntax error gives the parser's reason, what it read last and where it
+// stopped. What it read is quoted from the user's bytes, also where the
+// reader parsed a stand-in of the same length for a skipped value (a number
+// beyond any double, an escaped lone surrogate).
+TEST(SnapshotTest, SyntaxErrorsQuoteTheUsersBytes) {
+  const struct {
+    const char* desc;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"a broken literal", "[tru",
+       "syntax error while parsing value - invalid literal; last read: '[tru' at line 1 column 5"},
+      {"an unexpected token quotes nothing", R"([[1 2,"a","b"]])",
+       "syntax error while parsing array - unexpected number literal; expected ']' at line 1 column 5"},
+      {"after a number beyond any double", R"([{"x": [1e999, tru]}])",
+       "syntax error while parsing value - invalid literal; last read: '1e999, tru]' at line 1 column 19"},
+      {"after a negative one with a signed exponent", R"([{"x": [-1E+999,nul]}])",
+       "syntax error while parsing value - invalid literal; last read: '-1E+999,nul]' at line 1 column 20"},
+      {"after a lone surrogate", R"([{"x": ["\udc00", tru]}])",
+       "syntax error while parsing value - invalid literal; last read: '\"\\udc00\", tru]' at line 1 column 22"},
+      {"a quote inside what was read", R"([{"x": ["it's \udc00", fals]}])",
+       "syntax error while parsing value - invalid literal; last read: '\"it's \\udc00\", fals]' at line 1 column 28"},
+      {"control bytes shown by their code", "[{\"x\": [1e999,\n\n  tru]}]",
+       "syntax error while parsing value - invalid literal; last read: '1e999,<U+000A><U+000A>  tru]' at line 3 column "
+       "6"},
+      {"a stop inside a character quotes the whole character", "[{\"x\": [1e999, tru\xC3\xA9]}]",
+       "syntax error while parsing value - invalid literal; last read: '1e999, tru\xC3\xA9' at line 1 column 19"},
+      {"text after the list", R"([{"x":1e999,"id":1,"taken_unix":2,"note":"n","file":"f"}] tru)",
+       "syntax error while parsing value - invalid literal; last read: '\"f\"}] tru'; expected end of input at line 1 "
+       "column 62"},
+      {"a second list", "[][]",
+       "syntax error while parsing value - unexpected '['; expected end of input at line 1 column 3"},
+      {"a lone surrogate where a number belongs", R"([["\udc00",2,"a","b"]])",
+       "entry 1: invalid type: string \"\\udc00\", expected u64"},
+      {"a lone surrogate in an entry", R"(["x\ud800y\n"])",
+       "entry 1: invalid type: string \"x\\ud800y\\n\", expected struct Snapshot"},
+      {"a lone surrogate for the whole index", R"("\ud800")", "invalid type: string \"\\ud800\", expected a sequence"},
+  };
+  for (const auto& c : cases) {
+    auto read = parse_index(c.text);
+    ASSERT_FALSE(read) << c.desc;
+    EXPECT_EQ(read.error().message, c.reason) << c.desc;
   }
 }
 

@@ -139,5 +139,22 @@ TEST(TextTest, LeadingWordsStopsWhenTheSpanIsFull) {
   EXPECT_EQ(leading_words("a b", std::span<std::string_view>()), 0u);
 }
 
+TEST(TextTest, AsciiLowerChangesOnlyTheCapitalLetters) {
+  struct Case {
+    const char* desc;
+    std::string_view text;
+    std::string_view lower;
+  };
+  const Case kCases[] = {
+      {"empty", "", ""},
+      {"A to Z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+      {"the bytes beside A and Z stay", "@[`{", "@[`{"},
+      {"digits and small letters stay", "HTTPS09az", "https09az"},
+      {"non-ASCII capitals stay", "\xC3\x84RGER \xE2\x84\xAA", "\xC3\x84rger \xE2\x84\xAA"},
+      {"ill-formed bytes stay", "A\xFF\xC3", "a\xFF\xC3"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(ascii_lower(c.text), c.lower) << c.desc;
+}
+
 }  // namespace
 }  // namespace pelmora

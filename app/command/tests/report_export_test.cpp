@@ -12,6 +12,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "json_text.h"
 #include "temp_folder.h"
 
 namespace pelmora {
@@ -45,10 +46,15 @@ DiffResult sample_result(int64_t compared_at) {
   return result;
 }
 
+// The answer as the comparing commands send it.
+std::string answer_json(const DiffOutput& output) {
+  return testing_support::compact_json([&](JsonWriter& json) { diff_output_to_json(output, json); });
+}
+
 TEST(DiffOutputToJson, WritesTheAnswerCompactly) {
   const DiffOutput output{sample_result(1700000000), "C:\\data\\report.html", "/data/\"q\"/changes.csv"};
   EXPECT_EQ(
-      diff_output_to_json(output),
+      answer_json(output),
       R"({"result":{"old_label":"before.cfg","new_label":"after.cfg","format":"cisco-ios","sections":[)"
       R"({"name":"interface Gi0/1","status":"unchanged","lines":[{"kind":"same","text":"description uplink"},)"
       R"({"kind":"same","text":"shutdown"}],"added":0,"removed":0,"reordered":false},)"
@@ -66,7 +72,7 @@ TEST(DiffOutputToJson, WritesTheAnswerCompactly) {
 TEST(DiffOutputToJson, EmptyResultHasEmptyLists) {
   DiffResult result;
   result.compared_at = -5;
-  EXPECT_EQ(diff_output_to_json(DiffOutput{result, "r", "c"}),
+  EXPECT_EQ(answer_json(DiffOutput{result, "r", "c"}),
             R"({"result":{"old_label":"","new_label":"","format":"generic","sections":[],"findings":[],)"
             R"("counts":{"sections_total":0,"sections_changed":0,"lines_added":0,"lines_removed":0,)"
             R"("findings_high":0,"findings_medium":0,"findings_info":0},"compared_at":-5},"report":"r","csv":"c"})");
@@ -100,7 +106,7 @@ TEST_F(ExportReports, WritesTheWholeResultAndAnswersWithoutUnchangedLines) {
   DiffResult expected = full;
   expected.sections[0].lines.clear();  // only the unchanged section loses its lines
   EXPECT_EQ(output->result, expected);
-  EXPECT_EQ(diff_output_to_json(*output).find("diff.json"), std::string::npos);
+  EXPECT_EQ(answer_json(*output).find("diff.json"), std::string::npos);
 }
 
 TEST_F(ExportReports, SameSecondSharesOneRunFolder) {

@@ -200,13 +200,27 @@ describe('the window under WebDriver', () => {
     for (const c of cases) assert.deepEqual(await callInPage(app, c.body), { ok: false, error: c.error }, c.desc);
 
     // Services and operations the script object does not offer, sent on the raw channel.
-    for (const name of ['dialog.ask', 'shell.execute', 'opener']) {
+    for (const name of ['dialog.ask', 'shell.execute', 'opener', 'opener.launch']) {
       const answer = await callInPage(
         app,
         `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'service', name: arguments[0], args: '{}' }))`,
         [name],
       );
       assert.deepEqual(answer, { ok: false, error: `Error: ${name} is not allowed in the main window` }, name);
+    }
+    // Each opener operation reads its own argument, and only as a string.
+    const mistyped = [
+      ['opener.openUrl', '{"path":"https://example.org"}', 'opener.openUrl: url must be a string'],
+      ['opener.openPath', '{"url":"/tmp/report.html"}', 'opener.openPath: path must be a string'],
+      ['opener.revealItemInDir', '{"path":5}', 'opener.revealItemInDir: path must be a string'],
+    ];
+    for (const [name, args, error] of mistyped) {
+      const answer = await callInPage(
+        app,
+        `window.webkit.messageHandlers.pelmora.postMessage(JSON.stringify({ kind: 'service', name: arguments[0], args: arguments[1] }))`,
+        [name, args],
+      );
+      assert.deepEqual(answer, { ok: false, error: `Error: ${error}` }, name);
     }
   });
 

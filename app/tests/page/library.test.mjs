@@ -9,6 +9,7 @@ import {
   clearRecords,
   clickCss,
   closePelmora,
+  instrument,
   library,
   openPelmora,
   prompt,
@@ -328,5 +329,47 @@ describe('device library', () => {
     assert.equal(shown.snapTitle, 'Snapshots — edge-2');
     assert.equal(shown.snaps.length, 1);
     assert.deepEqual((await recorded(app)).alerts, []);
+  });
+
+  it('trims a name as the program does and selects the device the program created', async () => {
+    await instrument(app); // the real list_snapshots again
+    const cases = [
+      { desc: 'next line (U+0085), which JavaScript keeps', typed: 'sw1\u0085', name: 'sw1' },
+      { desc: 'a byte-order mark, which is not white space', typed: '\uFEFFsw2', name: '\uFEFFsw2' },
+      { desc: 'ideographic space and line separator', typed: '\u3000 sw3\u2028', name: 'sw3' },
+      { desc: 'no-break spaces around, one inside', typed: '\u00A0sw\u00A04\u202F', name: 'sw\u00A04' },
+    ];
+    for (const c of cases) {
+      await clearRecords(app);
+      await clickCss(app, '#add-device-btn');
+      // Pasted rather than typed: the keyboard has no key for most of these.
+      await app.execute("document.getElementById('prompt-input').value = arguments[0];", [c.typed]);
+      await clickCss(app, '#prompt-form button[type=submit]');
+      await settle(app);
+      await app.waitUntil(
+        "return !document.getElementById('prompt-dialog').open || !document.getElementById('prompt-error').hidden",
+      );
+      const asked = await prompt(app);
+      assert.equal(asked.open, false, `${c.desc}: ${asked.errorLine}`);
+      assert.deepEqual(
+        (await recorded(app)).calls.map((call) => [call.name, call.args]),
+        [
+          ['add_device', { name: c.name }],
+          ['list_devices', {}],
+          ['list_snapshots', { device: c.name }],
+        ],
+        c.desc,
+      );
+      const shown = await library(app);
+      assert.equal(shown.currentDevice, c.name, c.desc);
+      assert.equal(shown.snapTitle, `Snapshots — ${c.name}`, c.desc);
+      assert.deepEqual(
+        shown.devices.filter((d) => d.selected).map((d) => d.name),
+        [c.name],
+        c.desc,
+      );
+    }
+    const created = (await app.bridge('list_devices', {})).value.map((d) => d.name);
+    for (const c of cases) assert.ok(created.includes(c.name), `${c.desc}: created as ${JSON.stringify(created)}`);
   });
 });

@@ -1,16 +1,29 @@
 // Unicode default lower-casing for the risk rules, with a fast path for ASCII.
+#include "diffcore/lowercase.h"
+
 #include <unicode/ucasemap.h>
+#include <unicode/utypes.h>
 
-#include <climits>
+#include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <new>
+#include <stdexcept>
 
-#include "diffcore/risk_rules.h"
+#include "util/text.h"
 
 namespace pelmora {
 namespace {
+
+// ICU measures texts in int32_t, and lower-casing may grow a text by half.
+constexpr std::size_t kLongestIcuText = INT32_MAX / 2;
+
+// A failure of ICU ends the comparison with a message instead of letting
+// other rules stand in: running out of memory says so as everywhere else.
+[[noreturn]] void throw_icu_failure(UErrorCode status, std::string_view doing) {
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+  throw std::runtime_error("cannot apply the risk rules: ICU cannot " + std::string(doing) + " (" +
+                           u_errorName(status) + ")");
+}
 
 struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
@@ -18,26 +31,16 @@ struct CaseMapCloser {
 
 // The root locale ("") gives the language-neutral mapping with Final_Sigma; a
 // language such as Turkish would map I differently. The map is only read after
-// it is opened, so every thread may share it.
+// it is opened, so every thread may share it. A failed opening throws, and the
+// next call tries again.
 const UCaseMap* root_case_map() {
   static const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
     UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* opened = ucasemap_open("", 0, &status);
-    if (U_FAILURE(status)) {
-      ucasemap_close(opened);
-      opened = nullptr;
-    }
-    return std::unique_ptr<UCaseMap, CaseMapCloser>(opened);
+    std::unique_ptr<UCaseMap, CaseMapCloser> opened(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) throw_icu_failure(status, "open its case map");
+    return opened;
   }();
   return map.get();
-}
-
-char ascii_lower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
-
-std::string ascii_lower_all(std::string_view text) {
-  std::string lower(text);
-  for (char& byte : lower) byte = ascii_lower(byte);
-  return lower;
 }
 
 bool is_ascii(std::string_view text) {
@@ -51,7 +54,6 @@ bool is_ascii(std::string_view text) {
 // a stray byte can neither vanish nor make two different lines look equal.
 std::string unicode_lower(std::string_view text) {
   const UCaseMap* map = root_case_map();
-  if (map == nullptr || text.size() > static_cast<size_t>(INT32_MAX / 2)) return ascii_lower_all(text);
   const auto source_length = static_cast<int32_t>(text.size());
   // One step of lower-casing grows a character by at most half (U+0130 becomes
   // two characters, three bytes from two), so this capacity usually suffices.
@@ -64,20 +66,52 @@ std::string unicode_lower(std::string_view text) {
       lower.assign(static_cast<size_t>(length), '\0');
       continue;
     }
-    if (U_FAILURE(status)) return ascii_lower_all(text);
+    if (U_FAILURE(status)) throw_icu_failure(status, "lower-case a line");
     lower.resize(static_cast<size_t>(length));
     return lower;
   }
 }
 
+// An ASCII byte that is neither a letter nor case-ignorable (the apostrophe,
+// full stop, colon, circumflex and grave accent are): Final_Sigma, the only
+// rule of the root locale that looks at neighbours, looks past case-ignorable
+// characters only, so nothing on one side of this byte changes the other.
+bool is_casing_boundary(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  if (c >= 0x80) return false;
+  const auto folded = static_cast<unsigned char>(c | 0x20);
+  if (folded >= 'a' && folded <= 'z') return false;
+  return c != '\'' && c != '.' && c != ':' && c != '^' && c != '`';
+}
+
 }  // namespace
 
-std::string to_lower(std::string_view text) { return is_ascii(text) ? ascii_lower_all(text) : unicode_lower(text); }
+std::string to_lower(std::string_view text) {
+  if (is_ascii(text)) return ascii_lower(text);
+  if (text.size() > kLongestIcuText) return to_lower_in_pieces(text, kLongestIcuText);
+  return unicode_lower(text);
+}
 
 std::vector<std::string> lowercase_all(std::span<const std::string_view> texts) {
   std::vector<std::string> lower;
   lower.reserve(texts.size());
   for (const std::string_view text : texts) lower.push_back(to_lower(text));
+  return lower;
+}
+
+std::string to_lower_in_pieces(std::string_view text, std::size_t longest_piece) {
+  std::string lower;
+  while (text.size() > longest_piece) {
+    std::size_t cut = longest_piece;
+    while (cut > 0 && !is_casing_boundary(text[cut - 1])) --cut;
+    if (cut == 0) {
+      throw std::length_error("cannot apply the risk rules to a line that runs on for more than " +
+                              std::to_string(longest_piece) + " bytes without a space or digit");
+    }
+    lower += to_lower(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+  lower += to_lower(text);
   return lower;
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "diffcore/lowercase.h"
+
 namespace pelmora {
 namespace {
 
@@ -240,7 +242,5 @@ std::vector<Finding> assess_risks(const std::vector<SectionDiff>& sections) {
                    [](const Finding& a, const Finding& b) { return a.severity < b.severity; });
   return findings;
 }
-
-bool mentions_logging(std::string_view line) { return lower_mentions_logging(to_lower(line)); }
 
 }  // namespace pelmora

@@ -44,14 +44,12 @@ Result<std::vector<DeviceSummary>> list_device_summaries() {
   return summaries;
 }
 
-void device_summary_to_json(const DeviceSummary& summary, std::string& out) {
-  out += "{\"name\":";
-  append_json_string(summary.name, out);
-  out += ",\"snapshots\":";
-  out += std::to_string(summary.snapshots);
-  out += ",\"last_unix\":";
-  out += std::to_string(summary.last_unix);
-  out += '}';
+void device_summary_to_json(const DeviceSummary& summary, JsonWriter& json) {
+  json.begin_object();
+  json.string_member("name", summary.name);
+  json.unsigned_member("snapshots", summary.snapshots);
+  json.signed_member("last_unix", summary.last_unix);
+  json.end_object();
 }
 
 }  // namespace pelmora

@@ -10,6 +10,8 @@
 
 namespace pelmora {
 
+class JsonWriter;
+
 struct DeviceSummary {
   std::string name;    // the device folder's name
   uint64_t snapshots;  // entries in its index; 0 when the index cannot be read
@@ -21,7 +23,7 @@ struct DeviceSummary {
 // fails with the system's text.
 Result<std::vector<DeviceSummary>> list_device_summaries();
 
-// Appends {"name":...,"snapshots":...,"last_unix":...} with no white space.
-void device_summary_to_json(const DeviceSummary& summary, std::string& out);
+// Writes the object {"name":...,"snapshots":...,"last_unix":...} where `json` stands.
+void device_summary_to_json(const DeviceSummary& summary, JsonWriter& json);
 
 }  // namespace pelmora

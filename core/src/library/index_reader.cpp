@@ -5,12 +5,23 @@
 //
 // Where nlohmann-json and the rules disagree, the text is fixed up first:
 // - it skips a leading byte-order mark and stops at a NUL byte as if the
-//   text ended there; the rules refuse both;
+//   text ended there; the rules refuse both, so they are refused before
+//   parsing;
 // - it refuses an escaped lone surrogate ("\udc00") and a number too large
 //   for a double ("1e999"); the rules only refuse those in the members they
-//   read, and skip them elsewhere. Such an escape or number is replaced by one
-//   of the same length before parsing, and the handler refuses it only when
-//   a member it reads holds it.
+//   read, and skip them elsewhere. Such an escape or number is replaced by a
+//   stand-in of the same length before parsing, and the handler refuses it
+//   only when a member it reads holds it.
+//
+// The swap rests on one invariant: fix_up cuts the text into strings and
+// numbers where nlohmann-json's lexer does, so the n-th string (keys
+// included) and the n-th number that fix_up counts are the n-th that the
+// parser reports. Where the two could part, in text that is not JSON, the
+// parser has stopped with a syntax error before it reports the next string or
+// number. A stand-in has the length of what it replaces, so every byte keeps
+// its position, and error texts quote the user's bytes at those positions,
+// never the stand-ins.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +29,6 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "library/snapshot.h"
 #include "util/file_ops.h"
@@ -58,8 +68,9 @@ std::string position_of(std::string_view text, std::size_t offset) {
 // ---- fixing up what nlohmann-json refuses but the rules may skip ----
 
 struct FixedText {
-  std::string text;                                 // empty when nothing needed fixing
-  std::set<std::size_t> lone_surrogate_strings;     // ordinals among all string tokens
+  std::string text;  // empty when nothing needed fixing
+  // Ordinal among all string tokens -> its text as written, between the quotes.
+  std::map<std::size_t, std::string> lone_surrogate_strings;
   std::map<std::size_t, std::string> huge_numbers;  // ordinal among number tokens -> literal
 };
 
@@ -118,7 +129,8 @@ FixedText fix_up(std::string_view text) {
     const char c = text[i];
     if (c == '"') {
       const std::size_t ordinal = strings++;
-      ++i;
+      const std::size_t start = ++i;
+      bool lone_surrogate = false;
       while (i < text.size() && text[i] != '"') {
         if (text[i] != '\\') {
           ++i;
@@ -135,13 +147,14 @@ FixedText fix_up(std::string_view text) {
           }
           if (unit >= 0xD800 && unit <= 0xDFFF) {
             copy().replace(i + 2, 4, "FFFD");
-            fixed.lone_surrogate_strings.insert(ordinal);
+            lone_surrogate = true;
           }
           i += 6;
           continue;
         }
         i += 2;
       }
+      if (lone_surrogate) fixed.lone_surrogate_strings.emplace(ordinal, text.substr(start, i - start));
       ++i;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       const std::size_t start = i;
@@ -168,21 +181,15 @@ class IndexHandler : public nlohmann::json_sax<json> {
 
   const std::string& failure() const { return failure_; }
 
-  bool null() override { return scalar(Value{"null"}); }
-  bool boolean(bool value) override { return scalar(Value{value ? "boolean `true`" : "boolean `false`"}); }
+  bool null() override { return scalar(Value{.named = "null"}); }
+  bool boolean(bool value) override { return scalar(Value{.named = value ? "boolean `true`" : "boolean `false`"}); }
   bool number_integer(number_integer_t value) override {
     if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
-    Value found{"integer `" + std::to_string(value) + "`"};
-    found.is_signed = true;
-    found.signed_value = value;
-    return scalar(found);
+    return scalar(Value{.is_signed = true, .signed_value = value});
   }
   bool number_unsigned(number_unsigned_t value) override {
     if (const std::string* literal = stood_in_literal()) return scalar(odd_number(*literal));
-    Value found{"integer `" + std::to_string(value) + "`"};
-    found.is_unsigned = true;
-    found.unsigned_value = value;
-    return scalar(found);
+    return scalar(Value{.is_unsigned = true, .unsigned_value = value});
   }
   // nlohmann-json also reports an integer beyond 64 bits here, with its literal.
   bool number_float(number_float_t, const string_t& literal) override {
@@ -190,12 +197,9 @@ class IndexHandler : public nlohmann::json_sax<json> {
     return scalar(odd_number(stood_in != nullptr ? *stood_in : literal));
   }
   bool string(string_t& value) override {
-    const bool lone_surrogate = fixed_.lone_surrogate_strings.contains(strings_++);
-    Value found{"string \"" + value + "\""};
-    found.is_string = true;
-    found.text = &value;
-    found.lone_surrogate = lone_surrogate;
-    return scalar(found);
+    const auto written = fixed_.lone_surrogate_strings.find(strings_++);
+    if (written == fixed_.lone_surrogate_strings.end()) return scalar(Value{.is_string = true, .text = &value});
+    return scalar(Value{.is_string = true, .lone_surrogate = true, .text = &value, .literal = &written->second});
   }
   bool binary(binary_t&) override { return fail("invalid type: binary"); }
 
@@ -214,20 +218,57 @@ class IndexHandler : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& error) override {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
     std::string reason = error.what();
     if (const auto end = reason.find("] "); end != std::string::npos) reason.erase(0, end + 2);
     if (const auto colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+    // What the parser last read is quoted from the parsed text, where a
+    // stand-in may stand; the same bytes of the user's text are quoted instead.
+    const std::string parsed_quote = "; last read: '" + last_token + "'";
+    if (const auto quote = reason.find(parsed_quote); quote != std::string::npos) {
+      reason.replace(quote, parsed_quote.size(), "; last read: '" + user_bytes_read(position, last_token) + "'");
+    }
     failure_ = reason + " at " + position_of(text_, position > 0 ? position - 1 : 0);
     return false;
   }
 
  private:
-  enum class Where { top, list, object_entry, array_entry, done };
+  enum class Where { top, list, object_entry, array_entry };
 
+  // The user's bytes under the parser's last token, which ends where the
+  // parser stopped (one past the text when it ran out) and shows each control
+  // byte as <U+XXXX>. Stand-ins hold no control byte, so walking back from
+  // the end over the user's text finds where the token began. The quote runs
+  // on to the end of a character that the parser stopped inside.
+  std::string user_bytes_read(std::size_t position, std::string_view token) const {
+    const auto is_control = [](char byte) { return static_cast<unsigned char>(byte) < 0x20; };
+    std::size_t end = std::min(position, text_.size());
+    std::size_t start = end;
+    for (std::size_t shown = 0; start > 0 && shown < token.size();) {
+      --start;
+      shown += is_control(text_[start]) ? std::string_view("<U+0000>").size() : 1;
+    }
+    while (end < text_.size() && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) ++end;
+    std::string quoted;
+    for (const char byte : text_.substr(start, end - start)) {
+      if (is_control(byte)) {
+        static constexpr char kHexDigits[] = "0123456789ABCDEF";
+        const auto value = static_cast<unsigned char>(byte);
+        quoted += "<U+00";
+        quoted += kHexDigits[value >> 4];
+        quoted += kHexDigits[value & 0xF];
+        quoted += '>';
+      } else {
+        quoted += byte;
+      }
+    }
+    return quoted;
+  }
+
+  // One scalar as it arrives; it is named in words only when it is refused.
   struct Value {
-    std::string description;  // as named in a refusal: "null", "integer `5`", ...
     bool is_string = false;
     bool is_signed = false;
     bool is_unsigned = false;
@@ -235,7 +276,19 @@ class IndexHandler : public nlohmann::json_sax<json> {
     bool lone_surrogate = false;
     int64_t signed_value = 0;
     uint64_t unsigned_value = 0;
-    const std::string* text = nullptr;
+    const std::string* text = nullptr;     // a string's value
+    const std::string* literal = nullptr;  // an odd number, or a string with a lone surrogate, as written
+    std::string_view named = {};           // the name of a null or a boolean
+
+    // As named in a refusal: "null", "integer `5`", "string \"a\"", ...
+    std::string description() const {
+      if (is_signed) return "integer `" + std::to_string(signed_value) + "`";
+      if (is_unsigned) return "integer `" + std::to_string(unsigned_value) + "`";
+      // A lone surrogate is named as written: the stand-in's U+FFFD is not what the user wrote.
+      if (is_string) return "string \"" + (lone_surrogate ? *literal : *text) + "\"";
+      if (literal != nullptr) return (out_of_range_integer ? "integer `" : "floating point `") + *literal + "`";
+      return std::string(named);
+    }
   };
 
   // The original literal when this number token stood in for one too large
@@ -247,27 +300,14 @@ class IndexHandler : public nlohmann::json_sax<json> {
 
   // A number that is no 64-bit integer: an integer out of range, or a fraction.
   static Value odd_number(const std::string& literal) {
-    const bool integer = literal.find_first_of(".eE") == std::string::npos;
-    Value found{(integer ? "integer `" : "floating point `") + literal + "`"};
-    found.out_of_range_integer = integer;
-    return found;
+    return Value{.out_of_range_integer = literal.find_first_of(".eE") == std::string::npos, .literal = &literal};
   }
 
   bool scalar(const Value& found) {
     if (skip_depth_ > 0) return true;
-    switch (where_) {
-      case Where::top:
-        return fail("invalid type: " + found.description + ", expected a sequence");
-      case Where::list:
-        return fail("invalid type: " + found.description + ", expected struct Snapshot");
-      case Where::object_entry:
-        return take(pending_, found);
-      case Where::array_entry:
-        return take(next_array_field(), found);
-      case Where::done:
-        break;
-    }
-    return fail("trailing characters");
+    if (where_ == Where::top) return fail("invalid type: " + found.description() + ", expected a sequence");
+    if (where_ == Where::list) return fail("invalid type: " + found.description() + ", expected struct Snapshot");
+    return take(field_in_entry(), found);
   }
 
   bool open(bool object) {
@@ -275,26 +315,19 @@ class IndexHandler : public nlohmann::json_sax<json> {
       ++skip_depth_;
       return true;
     }
-    const std::string_view found = object ? "map" : "sequence";
-    switch (where_) {
-      case Where::top:
-        if (object) return fail("invalid type: map, expected a sequence");
-        where_ = Where::list;
-        return true;
-      case Where::list:
-        where_ = object ? Where::object_entry : Where::array_entry;
-        entry_ = Snapshot{};
-        seen_ = {};
-        array_length_ = 0;
-        return true;
-      case Where::object_entry:
-        return open_inside_entry(pending_, found);
-      case Where::array_entry:
-        return open_inside_entry(next_array_field(), found);
-      case Where::done:
-        break;
+    if (where_ == Where::top) {
+      if (object) return fail("invalid type: map, expected a sequence");
+      where_ = Where::list;
+      return true;
     }
-    return fail("trailing characters");
+    if (where_ == Where::list) {
+      where_ = object ? Where::object_entry : Where::array_entry;
+      entry_ = Snapshot{};
+      seen_ = {};
+      array_length_ = 0;
+      return true;
+    }
+    return open_inside_entry(field_in_entry(), object ? "map" : "sequence");
   }
 
   // Any other member's value is skipped whole, however deep it goes.
@@ -309,30 +342,27 @@ class IndexHandler : public nlohmann::json_sax<json> {
       --skip_depth_;
       return true;
     }
-    switch (where_) {
-      case Where::list:
-        where_ = Where::done;
-        return true;
-      case Where::object_entry:
-        for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-          if (!seen_[i]) return fail("missing field `" + std::string(kFieldNames[i]) + "`");
-        }
-        break;
-      case Where::array_entry:
-        if (array_length_ != kFieldNames.size()) {
-          return fail("invalid length " + std::to_string(array_length_) + ", expected struct Snapshot with 4 elements");
-        }
-        break;
-      case Where::top:
-      case Where::done:
-        return fail("trailing characters");
+    // The end of the list: anything after it but white space is a syntax
+    // error that the parser reports itself.
+    if (where_ == Where::list) return true;
+    // The end of an entry (the parser pairs every end with its start, so
+    // nothing ends at the top).
+    if (where_ == Where::object_entry) {
+      for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+        if (!seen_[i]) return fail("missing field `" + std::string(kFieldNames[i]) + "`");
+      }
+    } else if (array_length_ != kFieldNames.size()) {
+      return fail("invalid length " + std::to_string(array_length_) + ", expected struct Snapshot with 4 elements");
     }
     entries_.push_back(std::move(entry_));
     where_ = Where::list;
     return true;
   }
 
-  Field next_array_field() {
+  // The field that the value arriving inside an entry fills: the pending
+  // key's in an object, the next place's in an array form.
+  Field field_in_entry() {
+    if (where_ == Where::object_entry) return pending_;
     const std::size_t position = array_length_++;
     return position < kFieldNames.size() ? static_cast<Field>(position) : kUnknownField;
   }
@@ -349,8 +379,8 @@ class IndexHandler : public nlohmann::json_sax<json> {
   }
 
   bool take(Field field, const Value& found) {
-    const auto refuse_type = [&] { return fail("invalid type: " + found.description + ", " + expected(field)); };
-    const auto refuse_value = [&] { return fail("invalid value: " + found.description + ", " + expected(field)); };
+    const auto refuse_type = [&] { return fail("invalid type: " + found.description() + ", " + expected(field)); };
+    const auto refuse_value = [&] { return fail("invalid value: " + found.description() + ", " + expected(field)); };
     switch (field) {
       case kId:
         if (found.is_unsigned) {
@@ -389,8 +419,8 @@ class IndexHandler : public nlohmann::json_sax<json> {
 
   // The entry is named by its place in the list, counted from 1.
   bool fail(std::string reason) {
-    const bool in_list = where_ != Where::top && where_ != Where::done;
-    failure_ = in_list ? "entry " + std::to_string(entries_.size() + 1) + ": " + reason : std::move(reason);
+    failure_ =
+        where_ != Where::top ? "entry " + std::to_string(entries_.size() + 1) + ": " + reason : std::move(reason);
     return false;
   }
 

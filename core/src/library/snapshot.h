@@ -10,6 +10,8 @@
 
 namespace pelmora {
 
+class JsonWriter;
+
 struct Snapshot {
   uint64_t id = 0;
   int64_t taken_unix = 0;
@@ -22,8 +24,9 @@ struct Snapshot {
 // "00007.cfg", "00042.cfg", "123456.cfg".
 std::string snapshot_file_name(uint64_t id);
 
-// Appends the compact object {"id":..,"taken_unix":..,"note":..,"file":..}.
-void snapshot_to_json(const Snapshot& snapshot, std::string& out);
+// Writes the object {"id":..,"taken_unix":..,"note":..,"file":..} where `json`
+// stands: compact for the page, pretty in the index.
+void snapshot_to_json(const Snapshot& snapshot, JsonWriter& json);
 
 // The pretty index.json layout (an empty list gives "[]").
 std::string index_to_json(const std::vector<Snapshot>& snapshots);

@@ -25,8 +25,6 @@ class SectionIndex {
   // Records sections[position] under its name, which must not be indexed yet.
   void add(const std::vector<ConfigSection>& sections, std::size_t position);
 
-  std::size_t size() const { return size_; }
-
  private:
   struct Slot {
     std::uint64_t hash = 0;

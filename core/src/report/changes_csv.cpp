@@ -23,48 +23,24 @@ void append_csv_quoted(std::string_view text, std::string& out) {
 
 bool is_change(const DiffLine& line) { return line.kind != LineKind::same; }
 
-// Room for every changed line with its section name, quotes and separators,
-// and an eighth more for doubled quotes.
-std::size_t estimated_size(const DiffResult& result) {
-  std::size_t size = 64;
-  for (const SectionDiff& section : result.sections) {
-    for (const DiffLine& line : section.lines) {
-      if (is_change(line)) size += section.name.size() + line.text.size() + line.text.size() / 8 + 18;
-    }
-  }
-  return size;
-}
+}  // namespace
 
-// Appends the whole text to `out`; with a spill, a full buffer is passed on
-// before each row.
-void append_changes_csv(const DiffResult& result, std::string& out, TextSpill* spill) {
-  out += "section,change,line\r\n";
+// A full buffer is passed on before each row.
+void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill) {
+  buffer += "section,change,line\r\n";
   std::string quoted_name;
   for (const SectionDiff& section : result.sections) {
     quoted_name.clear();
     append_csv_quoted(section.name, quoted_name);
     for (const DiffLine& line : section.lines) {
       if (!is_change(line)) continue;
-      if (spill != nullptr) spill->offer(out);
-      out += quoted_name;
-      out += line.kind == LineKind::added ? std::string_view(",added,") : std::string_view(",removed,");
-      append_csv_quoted(line.text, out);
-      out += "\r\n";
+      spill.offer(buffer);
+      buffer += quoted_name;
+      buffer += line.kind == LineKind::added ? std::string_view(",added,") : std::string_view(",removed,");
+      append_csv_quoted(line.text, buffer);
+      buffer += "\r\n";
     }
   }
-}
-
-}  // namespace
-
-std::string build_changes_csv(const DiffResult& result) {
-  std::string csv;
-  csv.reserve(estimated_size(result));
-  append_changes_csv(result, csv, nullptr);
-  return csv;
-}
-
-void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill) {
-  append_changes_csv(result, buffer, &spill);
 }
 
 }  // namespace pelmora

@@ -105,12 +105,7 @@ namespace {
 template <typename Item, typename Write>
 void array_member(JsonWriter& json, std::string_view name, const std::vector<Item>& items, Write write) {
   json.key(name);
-  json.begin_array();
-  for (const Item& item : items) {
-    json.element();
-    write(item, json);
-  }
-  json.end_array();
+  json.array_of(items, write);
 }
 
 void string_in(std::string_view text, JsonWriter& json) { json.string_value(text); }
@@ -162,20 +157,6 @@ void counts_to_json(const Counts& counts, JsonWriter& json) {
 
 namespace {
 
-void write_result(const DiffResult& result, JsonWriter& json) {
-  json.begin_object();
-  json.string_member("old_label", result.old_label);
-  json.string_member("new_label", result.new_label);
-  json.string_member("format", format_word(result.format));
-  array_member(json, "sections", result.sections, section_diff_to_json);
-  array_member(json, "findings", result.findings, finding_to_json);
-  json.key("counts");
-  counts_to_json(result.counts, json);
-  json.key("compared_at");
-  json.signed_value(result.compared_at);
-  json.end_object();
-}
-
 // Room for the texts plus the keys and punctuation around them, and a quarter
 // more for escapes; the pretty layout adds the indentation of the deepest
 // level. Reserving too much only costs address space that is never touched,
@@ -194,6 +175,25 @@ std::size_t estimated_size(const DiffResult& result, JsonLayout layout) {
   }
   return size;
 }
+
+}  // namespace
+
+void diff_result_to_json(const DiffResult& result, JsonWriter& json) {
+  // A text passed on in pieces keeps a buffer of one piece.
+  if (!json.spills()) json.reserve(estimated_size(result, json.layout()));
+  json.begin_object();
+  json.string_member("old_label", result.old_label);
+  json.string_member("new_label", result.new_label);
+  json.string_member("format", format_word(result.format));
+  array_member(json, "sections", result.sections, section_diff_to_json);
+  array_member(json, "findings", result.findings, finding_to_json);
+  json.key("counts");
+  counts_to_json(result.counts, json);
+  json.signed_member("compared_at", result.compared_at);
+  json.end_object();
+}
+
+namespace {
 
 // Skips whole 8-byte words from `from` that hold no byte needing an escape
 // (a control byte, a double quote or a backslash): nearly every line of a
@@ -228,24 +228,6 @@ void append_json_string(std::string_view text, std::string& out) {
   }
   out.append(text.data() + run_start, text.size() - run_start);
   out += '"';
-}
-
-void diff_result_to_json(const DiffResult& result, std::string& out) {
-  out.reserve(out.size() + estimated_size(result, JsonLayout::compact));
-  JsonWriter json(out, JsonLayout::compact);
-  write_result(result, json);
-}
-
-void diff_result_to_pretty_json(const DiffResult& result, std::string& out) {
-  out.reserve(out.size() + estimated_size(result, JsonLayout::pretty));
-  JsonWriter json(out, JsonLayout::pretty);
-  write_result(result, json);
-}
-
-void diff_result_to_pretty_json(const DiffResult& result, std::string& buffer, TextSpill& spill) {
-  JsonWriter json(buffer, JsonLayout::pretty);
-  json.spill_into(spill);
-  write_result(result, json);
 }
 
 }  // namespace pelmora

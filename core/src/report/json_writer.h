@@ -1,7 +1,10 @@
-// Hand-written JSON of the comparison records: the bytes are fixed, so no JSON
-// library serializer is involved. Everything is appended to the caller's buffer.
+// The one way the program writes JSON: the comparison records here, and the
+// snapshots, the device list and the answers of the commands beside them. The
+// bytes are fixed, so no JSON library serializer is involved. Everything is
+// appended to the caller's buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +28,8 @@ class JsonWriter {
  public:
   JsonWriter(std::string& out, JsonLayout layout) : out_(out), layout_(layout) {}
 
+  JsonLayout layout() const { return layout_; }
+
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
   void begin_array() { open('['); }
@@ -38,8 +43,24 @@ class JsonWriter {
     next_item();
   }
 
+  // An array of the items, `write(item, *this)` putting each in its element.
+  template <typename Item, typename Write>
+  void array_of(const std::vector<Item>& items, Write write) {
+    begin_array();
+    for (const Item& item : items) {
+      element();
+      write(item, *this);
+    }
+    end_array();
+  }
+
   // From now on the buffer is passed on in pieces between elements.
   void spill_into(TextSpill& spill) { spill_ = &spill; }
+
+  // Whether the text is passed on in pieces rather than held whole.
+  bool spills() const { return spill_ != nullptr; }
+  // Room for about `bytes` more in one allocation.
+  void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
 
   void string_value(std::string_view text) { append_json_string(text, out_); }
   void unsigned_value(uint64_t value);
@@ -54,6 +75,10 @@ class JsonWriter {
   void unsigned_member(std::string_view name, uint64_t value) {
     key(name);
     unsigned_value(value);
+  }
+  void signed_member(std::string_view name, int64_t value) {
+    key(name);
+    signed_value(value);
   }
   void bool_member(std::string_view name, bool value) {
     key(name);
@@ -95,13 +120,7 @@ void diff_line_to_json(const DiffLine& line, JsonWriter& json);
 void section_diff_to_json(const SectionDiff& section, JsonWriter& json);
 void counts_to_json(const Counts& counts, JsonWriter& json);
 
-// The whole result, compact (no white space outside strings).
-void diff_result_to_json(const DiffResult& result, std::string& out);
-
-// The whole result in the two-space pretty layout, no final line feed.
-void diff_result_to_pretty_json(const DiffResult& result, std::string& out);
-// The same text, passed on in pieces through `spill` with `buffer` as the
-// building room; what is left in the buffer at the end is for the caller.
-void diff_result_to_pretty_json(const DiffResult& result, std::string& buffer, TextSpill& spill);
+// The whole result: compact in the answer to the page, pretty in diff.json.
+void diff_result_to_json(const DiffResult& result, JsonWriter& json);
 
 }  // namespace pelmora

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kMinusSign = "\u2212";
 
-// Items 1 to 4 of the page, up to the style sheet.
+// The document's head up to the style sheet.
 constexpr std::string_view kHead =
     "<!doctype html>\n"
     "<html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width, "
@@ -70,7 +70,7 @@ constexpr std::string_view kStylesAfterVerdictColour =
     "  .l.del{background:#FBEEE6;color:#8C2F14;}\n"
     "  footer{margin-top:36px;color:#9A907E;font-size:12.5px;}\n";
 
-// Items 40 to 42 and the opening of the verdict.
+// The end of the head, the brand line, the heading and the opening of the verdict.
 constexpr std::string_view kBodyStart =
     "</style></head><body><div class=\"wrap\">\n"
     "  <div class=\"brand\"><span class=\"tile\">P</span><strong>Quorvane&nbsp;Pelmora</strong></div>\n"
@@ -146,11 +146,11 @@ std::size_t skip_plain_words(std::string_view text, std::size_t from) {
   });
 }
 
-void append_findings_block(const std::vector<Finding>& findings, std::string& out, TextSpill* spill) {
+void append_findings_block(const std::vector<Finding>& findings, std::string& out, TextSpill& spill) {
   if (findings.empty()) return;
   out += "<h2>Risky changes</h2>";
   for (const Finding& finding : findings) {
-    if (spill != nullptr) spill->offer(out);
+    spill.offer(out);
     const std::string_view severity = severity_word(finding.severity);
     out += "<div class=\"finding sev-";
     out += severity;
@@ -175,7 +175,7 @@ void append_findings_block(const std::vector<Finding>& findings, std::string& ou
   }
 }
 
-void append_section_item(const SectionDiff& section, std::string& out, TextSpill* spill) {
+void append_section_item(const SectionDiff& section, std::string& out, TextSpill& spill) {
   out += "<details open><summary><code>";
   html_escape(section.name, out);
   out += "</code> ";
@@ -188,7 +188,7 @@ void append_section_item(const SectionDiff& section, std::string& out, TextSpill
   append_decimal(section.removed, out);
   out += "</span></summary><div class=\"code\">";
   for (const DiffLine& line : section.lines) {
-    if (spill != nullptr) spill->offer(out);
+    spill.offer(out);
     const LineLook look = line_look(line.kind);
     out += "<div class=\"l ";
     out += look.class_word;
@@ -199,23 +199,6 @@ void append_section_item(const SectionDiff& section, std::string& out, TextSpill
     out += "</div>";
   }
   out += "</div></details>\n";
-}
-
-// The fixed page plus every escaped text, a quarter more for entities, and
-// the markup around each finding and line; too much costs only address space.
-std::size_t estimated_size(const DiffResult& result) {
-  const auto text_room = [](std::string_view text) { return text.size() + text.size() / 4; };
-  std::size_t size = 6144 + text_room(result.old_label) + text_room(result.new_label);
-  for (const Finding& finding : result.findings) {
-    size += 192 + text_room(finding.message) + text_room(finding.section);
-    for (const std::string& line : finding.evidence) size += 1 + text_room(line);
-  }
-  for (const SectionDiff& section : result.sections) {
-    if (section.status == SectionStatus::unchanged) continue;
-    size += 192 + text_room(section.name) + section.lines.size() * 48;
-    for (const DiffLine& line : section.lines) size += text_room(line.text);
-  }
-  return size;
 }
 
 }  // namespace
@@ -251,11 +234,8 @@ void html_escape(std::string_view text, std::string& out) {
   out.append(text.data() + run_start, text.size() - run_start);
 }
 
-namespace {
-
-// Appends the whole page to `html`; with a spill, a full buffer is passed on
-// between findings and between lines.
-void append_report_html(const DiffResult& result, std::string& html, TextSpill* spill) {
+// A full buffer is passed on between findings and between lines.
+void report_html_in_pieces(const DiffResult& result, std::string& html, TextSpill& spill) {
   const Verdict verdict = verdict_for(result.counts);
   const Counts& counts = result.counts;
 
@@ -290,19 +270,6 @@ void append_report_html(const DiffResult& result, std::string& html, TextSpill* 
   }
   html += "\n";
   html += kFooter;
-}
-
-}  // namespace
-
-std::string build_report_html(const DiffResult& result) {
-  std::string html;
-  html.reserve(estimated_size(result));
-  append_report_html(result, html, nullptr);
-  return html;
-}
-
-void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill) {
-  append_report_html(result, buffer, &spill);
 }
 
 }  // namespace pelmora

@@ -7,6 +7,23 @@
 
 namespace pelmora {
 
+void report_file_in_pieces(const DiffResult& result, ReportFile file, std::string& buffer, TextSpill& spill) {
+  switch (file) {
+    case ReportFile::diff_json: {
+      JsonWriter json(buffer, JsonLayout::pretty);
+      json.spill_into(spill);
+      diff_result_to_json(result, json);
+      break;
+    }
+    case ReportFile::changes_csv:
+      changes_csv_in_pieces(result, buffer, spill);
+      break;
+    case ReportFile::report_html:
+      report_html_in_pieces(result, buffer, spill);
+      break;
+  }
+}
+
 Result<void> write_report_file(const std::string& path, const DiffResult& result, ReportFile file) {
   return replace_file_in_pieces(path, [&](const PieceWriter& write) {
     // One piece and the longest item that may follow it, so the buffer is
@@ -14,17 +31,7 @@ Result<void> write_report_file(const std::string& path, const DiffResult& result
     std::string buffer;
     buffer.reserve(TextSpill::kPieceBytes + TextSpill::kPieceBytes / 4);
     TextSpill spill(write);
-    switch (file) {
-      case ReportFile::diff_json:
-        diff_result_to_pretty_json(result, buffer, spill);
-        break;
-      case ReportFile::changes_csv:
-        changes_csv_in_pieces(result, buffer, spill);
-        break;
-      case ReportFile::report_html:
-        report_html_in_pieces(result, buffer, spill);
-        break;
-    }
+    report_file_in_pieces(result, file, buffer, spill);
     return spill.finish(buffer);
   });
 }

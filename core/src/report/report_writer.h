@@ -25,15 +25,14 @@ Result<ReportPaths> write_report(const std::string& folder, const DiffResult& re
 // entities, in that order.
 void html_escape(std::string_view text, std::string& out);
 
-std::string build_changes_csv(const DiffResult& result);
-std::string build_report_html(const DiffResult& result);
+enum class ReportFile { diff_json, changes_csv, report_html };
 
-// The same two texts, passed on in pieces through `spill` with `buffer` as
-// the building room; what is left in the buffer at the end is for the caller.
+// The text of one report file, passed on in pieces through `spill` with
+// `buffer` as the building room; what is left in the buffer at the end is for
+// the caller.
+void report_file_in_pieces(const DiffResult& result, ReportFile file, std::string& buffer, TextSpill& spill);
 void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
 void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
-
-enum class ReportFile { diff_json, changes_csv, report_html };
 
 // Writes one report file of the result to `path`, replaced whole, its text
 // passed to the file in pieces as it is made rather than held whole.

@@ -1,6 +1,8 @@
 // Value-or-error returns. An Error carries the message shown to the user and,
 // optionally, the lower error that caused it; only the outermost message is
-// ever shown, the causes are kept for tests and diagnostics.
+// ever shown, the causes are kept for tests and diagnostics. Reading the value
+// of an error, or the error of a success, is a bug in the caller and ends the
+// program (util/internal_error.h): it is never turned into a message.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "util/internal_error.h"
 
 namespace pelmora {
 
@@ -44,18 +48,43 @@ class [[nodiscard]] Result {
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
+  T& value() & {
+    check_value();
+    return *std::get_if<0>(&state_);
+  }
+  const T& value() const& {
+    check_value();
+    return *std::get_if<0>(&state_);
+  }
+  T&& value() && {
+    check_value();
+    return std::move(*std::get_if<0>(&state_));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const Error& error() const& { return std::get<1>(state_); }
-  Error&& error() && { return std::get<1>(std::move(state_)); }
+  const Error& error() const& {
+    check_error();
+    return *std::get_if<1>(&state_);
+  }
+  Error&& error() && {
+    check_error();
+    return std::move(*std::get_if<1>(&state_));
+  }
 
  private:
+  void check_value() const {
+    if (const Error* error = std::get_if<1>(&state_)) [[unlikely]] {
+      internal_error("the value of a failed result was read; its error: " + error->full_text());
+    }
+  }
+  void check_error() const {
+    if (has_value()) [[unlikely]]
+      internal_error("the error of a successful result was read");
+  }
+
   std::variant<T, Error> state_;
 };
 
@@ -68,10 +97,21 @@ class [[nodiscard]] Result<void> {
   bool has_value() const { return error_ == nullptr; }
   explicit operator bool() const { return has_value(); }
 
-  const Error& error() const& { return *error_; }
-  Error&& error() && { return std::move(*error_); }
+  const Error& error() const& {
+    check_error();
+    return *error_;
+  }
+  Error&& error() && {
+    check_error();
+    return std::move(*error_);
+  }
 
  private:
+  void check_error() const {
+    if (has_value()) [[unlikely]]
+      internal_error("the error of a successful result was read");
+  }
+
   std::unique_ptr<Error> error_;
 };
 

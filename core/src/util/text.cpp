@@ -100,4 +100,11 @@ std::size_t leading_words(std::string_view text, std::span<std::string_view> wor
   return count;
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  // A select rather than a branch, which the compiler turns into vector code.
+  for (char& byte : lower) byte = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+  return lower;
+}
+
 }  // namespace pelmora

@@ -1,12 +1,23 @@
-// Test support: the JSON text with the white space between its tokens
-// removed, so two layouts of one document can be compared.
+// Test support: JSON texts as the program writes them, and the white space
+// between tokens removed so that two layouts of one document can be compared.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace pelmora {
+#include "report/json_writer.h"
+
+namespace pelmora::testing_support {
+
+// The compact text that `write(json)` writes, as the commands answer it.
+template <typename Write>
+std::string compact_json(Write write) {
+  std::string out;
+  JsonWriter json(out, JsonLayout::compact);
+  write(json);
+  return out;
+}
 
 inline std::string strip_json_white_space(std::string_view json) {
   std::string out;
@@ -31,4 +42,4 @@ inline std::string strip_json_white_space(std::string_view json) {
   return out;
 }
 
-}  // namespace pelmora
+}  // namespace pelmora::testing_support
