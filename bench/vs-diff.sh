@@ -4,7 +4,7 @@
 # side), each as its own process, alternating in one run, and prints per pair
 # the median of the per-round time ratios and pelmora's peak memory as a
 # multiple of the two inputs' size.
-#   bench/vs-diff.sh [BIN_FOLDER]     (default: build/bin; ROUNDS=7)
+#   bench/vs-diff.sh [BIN_FOLDER]     (default: build/bin, which `make build` fills; ROUNDS=7)
 set -euo pipefail
 
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
@@ -13,13 +13,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data"
 
-# Runs the command once, its output discarded; prints "MILLISECONDS PEAK_KIB".
+# Runs the command once, its output discarded, and sets `ms` and `kb` (peak
+# resident KiB). An exit status above OK_UP_TO stops the whole run with the
+# command's own message: a failed run must never be timed as a fast one.
+#   run_once OK_UP_TO COMMAND...
 run_once() {
-  local start end
+  local ok_up_to=$1 start end status=0
+  shift
   start=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || true
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>"$work/stderr" || status=$?
   end=$(date +%s%N)
-  printf '%s %s\n' "$(( (end - start) / 1000000 ))" "$(tail -n 1 "$work/peak")"
+  if (( status > ok_up_to )); then
+    printf '%s failed with exit status %d:\n' "$*" "$status" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  ms=$(( (end - start) / 1000000 ))
+  kb=$(tail -n 1 "$work/peak")
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -35,12 +45,13 @@ for kind in ios junos-set junos-hier; do
   : >"$work/rows"
   for round in $(seq "$rounds"); do
     # Who goes first alternates, so a burst of load hits both sides alike.
+    # diff exits with 1 when the files differ, as they do; only 2 is trouble.
     if (( round % 2 )); then
-      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
-      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
+      run_once 1 diff -u "$old" "$new"; diff_ms=$ms diff_kb=$kb
+      run_once 0 "$bin/pelmora-dispatch" quick_diff "$args"; ours_ms=$ms ours_kb=$kb
     else
-      read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args")
-      read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new")
+      run_once 0 "$bin/pelmora-dispatch" quick_diff "$args"; ours_ms=$ms ours_kb=$kb
+      run_once 1 diff -u "$old" "$new"; diff_ms=$ms diff_kb=$kb
     fi
     echo "$ours_ms $diff_ms $ours_kb $diff_kb" >>"$work/rows"
   done
