@@ -356,4 +356,11 @@ std::string_view export_kind_name(ExportKind kind) {
   return "?";
 }
 
+std::optional<ExportKind> export_kind_named(std::string_view name) {
+  for (const ExportKind kind : {ExportKind::cisco_ios, ExportKind::junos_set, ExportKind::junos_hierarchical}) {
+    if (export_kind_name(kind) == name) return kind;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pelmora::bench

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,7 @@ enum class ExportKind { cisco_ios, junos_set, junos_hierarchical };
 ExportPair generate_export_pair(ExportKind kind, double scale = 1.0, uint64_t seed = 20261213);
 
 std::string_view export_kind_name(ExportKind kind);  // "ios", "junos-set", "junos-hier"
+// The kind of that name; nothing for any other text.
+std::optional<ExportKind> export_kind_named(std::string_view name);
 
 }  // namespace pelmora::bench

@@ -1,33 +1,64 @@
 // Writes a generated export pair as <folder>/old.cfg and <folder>/new.cfg.
+// Benchmarks time what it writes, so every failure ends it with a non-zero
+// exit and the reason: a missing pair must never pass for a fast run.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "export_generator.h"
+#include "util/file_ops.h"
+#include "util/folders.h"
+#include "util/whole_file_write.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: pelmora-genconfig ios|junos-set|junos-hier FOLDER [SCALE]\n";
+
+// A finite number above zero, written whole; nothing for any other text.
+std::optional<double> scale_from(std::string_view text) {
+  double scale = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(scale) || scale <= 0) {
+    return std::nullopt;
+  }
+  return scale;
+}
+
+bool write_export(const std::string& folder, const char* name, std::string_view text) {
+  const pelmora::Result<void> written = [&]() -> pelmora::Result<void> {
+    PELMORA_TRY(const pelmora::FileDescriptor opened, pelmora::open_folder(folder));
+    return pelmora::write_file_atomic(opened, name, text);
+  }();
+  if (!written) {
+    std::fprintf(stderr, "cannot write %s: %s\n", pelmora::join_path(folder, name).c_str(),
+                 written.error().full_text().c_str());
+  }
+  return written.has_value();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  using pelmora::bench::ExportKind;
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: pelmora-genconfig ios|junos-set|junos-hier FOLDER [SCALE]\n");
+  if (argc < 3 || argc > 4) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string kind_name = argv[1];
-  ExportKind kind;
-  if (kind_name == "ios") {
-    kind = ExportKind::cisco_ios;
-  } else if (kind_name == "junos-set") {
-    kind = ExportKind::junos_set;
-  } else if (kind_name == "junos-hier") {
-    kind = ExportKind::junos_hierarchical;
-  } else {
-    std::fprintf(stderr, "unknown export kind %s\n", argv[1]);
+  const std::optional<pelmora::bench::ExportKind> kind = pelmora::bench::export_kind_named(argv[1]);
+  if (!kind) {
+    std::fprintf(stderr, "unknown export kind `%s`\n%s", argv[1], kUsage);
     return 2;
   }
-  const double scale = argc > 3 ? std::atof(argv[3]) : 1.0;
-  const auto pair = pelmora::bench::generate_export_pair(kind, scale);
+  const std::optional<double> scale = argc > 3 ? scale_from(argv[3]) : 1.0;
+  if (!scale) {
+    std::fprintf(stderr, "invalid scale `%s`: expected a number above 0\n", argv[3]);
+    return 2;
+  }
+  const pelmora::bench::ExportPair pair = pelmora::bench::generate_export_pair(*kind, *scale);
   const std::string folder = argv[2];
-  std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;
-  std::ofstream(folder + "/new.cfg", std::ios::binary) << pair.new_text;
+  if (!write_export(folder, "old.cfg", pair.old_text)) return 1;
+  if (!write_export(folder, "new.cfg", pair.new_text)) return 1;
   return 0;
 }

@@ -7,7 +7,8 @@
 # such as main's), that build's pelmora-dispatch runs in the same rounds too,
 # and each line also gives the median of the per-round ratios of the two
 # builds' times (this build / the other).
-#   bench/vs-diff.sh [BIN_FOLDER [OTHER_BIN_FOLDER]]   (default: build/bin; ROUNDS=7)
+#   bench/vs-diff.sh [BIN_FOLDER [OTHER_BIN_FOLDER]]
+#   (default: build/bin, which `make build` fills; ROUNDS=7)
 set -euo pipefail
 
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
@@ -18,13 +19,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data"
 
-# Runs the command once, its output discarded; prints "MILLISECONDS PEAK_KIB".
+# Runs the command once, its output discarded, and sets `ms` and `kb` (peak
+# resident KiB). An exit status above OK_UP_TO stops the whole run with the
+# command's own message: a failed run must never be timed as a fast one.
+#   run_once OK_UP_TO COMMAND...
 run_once() {
-  local start end
+  local ok_up_to=$1 start end status=0
+  shift
   start=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || true
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>"$work/stderr" || status=$?
   end=$(date +%s%N)
-  printf '%s %s\n' "$(( (end - start) / 1000000 ))" "$(tail -n 1 "$work/peak")"
+  if (( status > ok_up_to )); then
+    printf '%s failed with exit status %d:\n' "$*" "$status" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  ms=$(( (end - start) / 1000000 ))
+  kb=$(tail -n 1 "$work/peak")
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -39,13 +50,14 @@ for kind in ios junos-set junos-hier; do
   input_kb=$(( ($(stat -c %s "$old") + $(stat -c %s "$new")) / 1024 ))
   : >"$work/rows"
   for round in $(seq "$rounds"); do
-    # Who goes first rotates, so a burst of load hits every side alike.
+    # Who goes first rotates, so a burst of load hits every side alike. diff
+    # exits with 1 when the files differ, as they do; only 2 is trouble.
     diff_ms=0 diff_kb=0 ours_ms=0 ours_kb=0 other_ms=0 other_kb=0
     for turn in 0 1 2; do
       case $(( (round + turn) % 3 )) in
-        0) read -r diff_ms diff_kb < <(run_once diff -u "$old" "$new") ;;
-        1) read -r ours_ms ours_kb < <(run_once "$bin/pelmora-dispatch" quick_diff "$args") ;;
-        2) if [[ -n $other ]]; then read -r other_ms other_kb < <(run_once "$other/pelmora-dispatch" quick_diff "$args"); fi ;;
+        0) run_once 1 diff -u "$old" "$new"; diff_ms=$ms diff_kb=$kb ;;
+        1) run_once 0 "$bin/pelmora-dispatch" quick_diff "$args"; ours_ms=$ms ours_kb=$kb ;;
+        2) if [[ -n $other ]]; then run_once 0 "$other/pelmora-dispatch" quick_diff "$args"; other_ms=$ms other_kb=$kb; fi ;;
       esac
     done
     echo "$ours_ms $diff_ms $ours_kb $diff_kb $other_ms $other_kb" >>"$work/rows"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libbrotli-dev nlohmann-json3-dev libjemalloc-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
@@ -13,11 +13,13 @@ packages=(
   nodejs faketime time
 )
 
+# One query for all of them: every `make run` starts here.
+# dpkg-query fails when it has never heard of a package; those count as missing.
+installed=" $( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for pkg in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  if [[ "$installed" != *" $pkg "* ]]; then missing+=("$pkg"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -27,5 +29,6 @@ fi
 echo "installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt's own progress shows: a first install downloads and unpacks for minutes.
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

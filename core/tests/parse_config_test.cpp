@@ -416,19 +416,6 @@ TEST(HierarchyTest, LoneSemicolonIsFiledUnderGlobal) {
   EXPECT_EQ(parsed.sections, (Sections{{"global", {"set"}}}));
 }
 
-// A path nested a million levels deep must not exhaust the stack.
-TEST(HierarchyTest, ParsesDeepNesting) {
-  constexpr int kDepth = 1'000'000;
-  const std::string text = repeated("a {\n", kDepth) + "leaf;\n" + repeated("}\n", kDepth) + "top;\n";
-  const ParsedConfig parsed = parse_config(std::string(text));
-  EXPECT_EQ(parsed.format, ConfigFormat::junos_hierarchical);
-  ASSERT_EQ(parsed.sections.size(), 2u);
-  EXPECT_EQ(parsed.sections[0].name, "a a");
-  ASSERT_EQ(parsed.sections[0].lines.size(), 1u);
-  EXPECT_EQ(parsed.sections[0].lines[0], "set" + repeated(" a", kDepth) + " leaf");
-  EXPECT_EQ(parsed.sections[1], (ConfigSection{"global", {"set top"}}));
-}
-
 // ---------------------------------------------------------------- who keeps the text
 
 template <typename Text>

@@ -7,6 +7,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
 import { startPelmora } from '../../tests/support/pelmora-session.mjs';
@@ -29,9 +30,22 @@ function callInPage(app, body, args = []) {
   );
 }
 
+const START_PAGE = 'pelmora://app/index.html';
+
 describe('the window under WebDriver', () => {
   let app;
   let configs;
+
+  // Watches the page's address for `ms` and returns it: the first address
+  // other than the start page, else the start page once the time is up.
+  async function addressAfter(ms) {
+    const until = Date.now() + ms;
+    for (;;) {
+      const address = await app.execute('return location.href');
+      if (address !== START_PAGE || Date.now() > until) return address;
+      await sleep(20);
+    }
+  }
 
   before(async () => {
     app = await startPelmora();
@@ -80,9 +94,21 @@ describe('the window under WebDriver', () => {
       return window.inlineRan === true;`);
     assert.equal(inline, false);
     assert.equal(await app.execute('return window.open("pelmora://app/index.html")'), null);
-    await app.execute(`location.href = 'https://example.org/'`);
-    await sleep(500);
-    assert.equal(await app.execute('return location.href'), 'pelmora://app/index.html');
+    // Targets that load at once without a network: a navigation that got
+    // through would show in the address within a few frames.
+    const targets = [
+      'about:blank',
+      pathToFileURL(path.join(configs, 'before.cfg')).href,
+      'pelmora://application/index.html',
+    ];
+    for (const target of targets) {
+      await app.execute('location.href = arguments[0];', [target]);
+      assert.equal(await addressAfter(2000), START_PAGE, target);
+    }
+    // A same-page move, which the view allows, shows at once, so the watch sees moves.
+    await app.execute(`location.href = '#moved'`);
+    assert.equal(await addressAfter(2000), `${START_PAGE}#moved`);
+    await app.execute(`history.replaceState(null, '', '${START_PAGE}')`);
   });
 
   test('exposes one frozen script object with the command bridge and both services', async () => {

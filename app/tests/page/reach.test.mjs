@@ -3,8 +3,8 @@
 // Tab and Enter or Space, and a snapshot heading that wraps only when it must.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { after, before, describe, it } from 'node:test';
 import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
@@ -165,6 +165,7 @@ describe('every control within reach', () => {
     const ring = await app.execute('return getComputedStyle(document.activeElement).outlineStyle;');
     assert.equal(ring, 'solid', 'a section summary shows focus');
   });
+
   it('lays the page out in the test fonts alone, whatever the machine has installed', async () => {
     // The program's environment sees exactly the six pinned faces...
     const { stdout } = await promisify(execFile)('fc-list', ['--format', '%{file}\n'], { env: app.env });
