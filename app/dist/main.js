@@ -581,10 +581,22 @@ function textWithin(range, node) {
   return part.toString();
 }
 
-function copySelection(event) {
+// The text a copy of the page's selection carries when the page writes it
+// itself, or null when the web view's own copy serves. The window asks for it
+// too: on X11 a selection is also the PRIMARY selection that a middle-click
+// pastes, which the web view likewise fills from what is drawn.
+function copiedSelectionText() {
   const selection = document.getSelection();
-  if (!selection || selection.rangeCount === 0 || selection.isCollapsed || !event.clipboardData) return;
-  const text = copiedText(selection.getRangeAt(0));
+  if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null;
+  const range = selection.getRangeAt(0);
+  // Rows live in the sections only; this spares a walk of the whole page.
+  if (!range.intersectsNode($('sections'))) return null;
+  return copiedText(range);
+}
+
+function copySelection(event) {
+  if (!event.clipboardData) return;
+  const text = copiedSelectionText();
   if (text === null) return;
   event.clipboardData.setData('text/plain', text);
   event.preventDefault();
