@@ -9,6 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri webkit2gtk-driver x11-utils
+  xclip  # the page tests read the PRIMARY selection that a middle-click pastes
   fontconfig fonts-dejavu-core  # the fonts of the window and page tests (app/tests/support/test-fonts.conf)
   nodejs faketime time
 )

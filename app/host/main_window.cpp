@@ -2,6 +2,7 @@
 
 #include "embedded_files.h"
 #include "page_scheme.h"
+#include "primary_selection.h"
 #include "window_settings.h"
 
 namespace pelmora::host {
@@ -74,6 +75,7 @@ WindowHandles create_main_window(WebKitWebContext* context, WebKitUserContentMan
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   // WebDriver's "close window" ends the program as closing the window does.
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  answer_primary_selection_from_page(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   return {GTK_WINDOW(window), view};
 }

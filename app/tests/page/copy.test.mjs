@@ -1,10 +1,14 @@
 // Copying from the result view: rows far from the view are not drawn, yet a
 // selection across them copies every row. What lands on the clipboard is read
-// back by pasting it into a text area, as a user pastes into a ticket.
+// back by pasting it into a text area, as a user pastes into a ticket; what a
+// middle-click pastes (X11's PRIMARY selection) is read from the test's display
+// with xclip, as another program would.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
 
-import { closePelmora, openPelmora } from './page-harness.mjs';
+import { closePelmora, openPelmora, sleep } from './page-harness.mjs';
 
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
@@ -118,16 +122,45 @@ describe('copying lines', () => {
     });
   };
 
+  // The PRIMARY selection as text, or null while nothing holds it.
+  async function primarySelection(target = 'UTF8_STRING') {
+    const read = promisify(execFile)('xclip', ['-o', '-selection', 'primary', '-t', target], {
+      env: app.env,
+      timeout: 10000,
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    return read.then(({ stdout }) => stdout, () => null);
+  }
+
+  // The window settles PRIMARY a moment after the selection rests: read it
+  // until it is what a middle-click should paste, or give what it still is.
+  async function primaryOnceSettled(expected) {
+    const until = Date.now() + 10000;
+    for (;;) {
+      const text = await primarySelection();
+      if (text === expected || Date.now() > until) return text;
+      await sleep(50);
+    }
+  }
+
+  // The text inside the markup that PRIMARY offers to rich-text editors.
+  async function primaryMarkupText() {
+    const markup = await primarySelection('text/html');
+    if (markup === null) return null;
+    return app.execute("return new DOMParser().parseFromString(arguments[0], 'text/html').body.textContent;", [markup]);
+  }
+
   const undrawnRows = () =>
     app.execute("return [...document.querySelectorAll('#sections .l')].filter((row) => row.offsetParent === null).length;");
 
-  it('copies every selected row, drawn or not, and leaves other copies to the web view', async () => {
+  it('copies and middle-click pastes every selected row, drawn or not; other selections stay WebKit’s', async () => {
     const rowText = (i) => ACL[i].text;
     const cases = [
       {
         desc: 'the whole body of a section',
         select: "r.selectNodeContents(document.querySelector('#sections .lines'));",
         copied: ACL.map(shown).join('\n'),
+        rows: true,
       },
       {
         desc: 'from inside a far row into the next section',
@@ -135,11 +168,13 @@ describe('copying lines', () => {
           r.setStart(rows[2500].lastChild, 5);
           r.setEnd(rows[2600].lastChild, 10);`,
         copied: [rowText(2500).slice(5), ...ACL.slice(2501).map(shown), '\u2212 transport'].join('\n'),
+        rows: true,
       },
       {
         desc: 'evidence alone',
         select: "r.selectNodeContents(document.querySelector('#findings .evidence'));",
         copied: 'transport input telnet ssh\nexec-timeout 0 0',
+        rows: false,
       },
     ];
     for (const c of cases) {
@@ -150,11 +185,15 @@ describe('copying lines', () => {
         getSelection().removeAllRanges();
         getSelection().addRange(r);`);
       assert.ok((await undrawnRows()) > 2000, 'most rows are far from the view and not drawn');
-      assert.equal(await copyAndPaste(), c.copied, c.desc);
+      assert.equal(await primaryOnceSettled(c.copied), c.copied, `${c.desc}: middle-click`);
+      if (c.rows) assert.equal(await primaryMarkupText(), c.copied, `${c.desc}: middle-click into rich text`);
+      assert.equal(await copyAndPaste(), c.copied, `${c.desc}: Ctrl+C`);
+      // Read again once the window has had every chance to change it.
+      assert.equal(await primarySelection(), c.copied, `${c.desc}: middle-click, later`);
     }
   });
 
-  it('copies every row between a click and a shift-click far below it', async () => {
+  it('copies and middle-click pastes every row between a click and a shift-click far below it', async () => {
     const [first, width] = await app.execute(`
       window.scrollTo(0, 0);
       const row = document.querySelectorAll('#sections .l')[1];
@@ -173,6 +212,9 @@ describe('copying lines', () => {
     await app.waitUntil("return document.querySelector('#sections .l').offsetParent === null");
     // A click in the right padding puts the caret after the row's last character.
     await click(last, width / 2 - 3, SHIFT);
-    assert.equal(await copyAndPaste(), ACL.slice(1, 2200).map(shown).join('\n'));
+    const rows = ACL.slice(1, 2200).map(shown).join('\n');
+    assert.equal(await primaryOnceSettled(rows), rows, 'middle-click');
+    // Filling PRIMARY leaves the selection as it was, so Ctrl+C after it copies the same.
+    assert.equal(await copyAndPaste(), rows, 'Ctrl+C');
   });
 });
