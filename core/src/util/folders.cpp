@@ -106,11 +106,7 @@ void flush_folder(const FileDescriptor& folder) {
   ::fsync(folder.get());
 }
 
-void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
-                           const std::function<bool(std::string_view file)>& is_ours) {
-  const std::string folder_name(name);
-  const FileDescriptor folder(open_raw(parent.get(), folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
-  if (!folder.is_open()) return;
+void remove_files_of_ours(const FileDescriptor& folder, const std::function<bool(std::string_view file)>& is_ours) {
   auto entries = list_directory(folder);
   if (!entries) return;
   for (const DirectoryEntry& entry : *entries) {
@@ -120,6 +116,14 @@ void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
       ::unlinkat(folder.get(), entry.name.c_str(), 0);
     }
   }
+}
+
+void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
+                           const std::function<bool(std::string_view file)>& is_ours) {
+  const std::string folder_name(name);
+  const FileDescriptor folder(open_raw(parent.get(), folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+  if (!folder.is_open()) return;
+  remove_files_of_ours(folder, is_ours);
   // Fails, and leaves the folder, when anything else is still in it.
   ::unlinkat(parent.get(), folder_name.c_str(), AT_REMOVEDIR);
 }

@@ -206,15 +206,7 @@ bool is_temporary_file_name(std::string_view name) { return is_random_name(name,
 
 void remove_orphaned_temporary_files(const FileDescriptor& folder,
                                      const std::function<bool(std::string_view name)>& keep) {
-  auto entries = list_directory(folder);
-  if (!entries) return;  // they will go next time
-  for (const DirectoryEntry& entry : *entries) {
-    struct stat info;
-    if (is_temporary_file_name(entry.name) && !keep(entry.name) &&
-        ::fstatat(folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      ::unlinkat(folder.get(), entry.name.c_str(), 0);
-    }
-  }
+  remove_files_of_ours(folder, [&keep](std::string_view name) { return is_temporary_file_name(name) && !keep(name); });
 }
 
 }  // namespace pelmora
