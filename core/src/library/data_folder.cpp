@@ -133,9 +133,4 @@ Result<std::string> device_dir(std::string_view name) {
   return join_path(devices, name);
 }
 
-Result<std::string> index_path(std::string_view name) {
-  PELMORA_TRY(std::string device, device_dir(name));
-  return join_path(device, kIndexFileName);
-}
-
 }  // namespace pelmora
