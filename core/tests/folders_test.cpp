@@ -18,6 +18,7 @@ namespace pelmora {
 namespace {
 
 using testing_support::mode_of;
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
@@ -150,9 +151,7 @@ TEST_F(FoldersTest, RemovingAFolderOfOursTakesOnlyOurFiles) {
   remove_folder_of_ours(parent, "shared", is_ours);
   remove_folder_of_ours(parent, "missing", is_ours);
   EXPECT_FALSE(fs::exists(path("ours")));
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(path("shared"))) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, std::set<std::string>{"notes.txt"});
+  EXPECT_EQ(names_in(path("shared")), std::set<std::string>{"notes.txt"});
 }
 
 }  // namespace

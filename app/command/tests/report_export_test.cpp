@@ -430,9 +430,7 @@ TEST_F(ExportReports, FullDiskLeavesTheEarlierFilesWhole) {
   auto output = export_reports(std::move(large));
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error().message, "No space left on device (os error 28)");
-  std::set<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(run)) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"diff.json", "changes.csv", "report.html"}));
+  EXPECT_EQ(names_in(run), (std::set<std::string>{"diff.json", "changes.csv", "report.html"}));
   for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
     EXPECT_EQ(read_bytes(run / name), before[name]) << name;
   }
