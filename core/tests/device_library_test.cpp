@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -824,7 +825,8 @@ TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
 // the next try, and never a folder without its index.
 TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
   for (const bool named : {false, true}) {
-    file_ops_testing::use_named_temporary_files(named);
+    std::optional<testing_support::NamedTemporaryFiles> named_only;
+    if (named) named_only.emplace();
     const std::size_t calls = [&] {
       const testing_support::FailingFileCall counting;
       EXPECT_TRUE(create_device(named ? "counted named" : "counted"));
@@ -854,7 +856,6 @@ TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
       }
     }
   }
-  file_ops_testing::use_named_temporary_files(false);
 }
 
 // A store either fails and leaves the index as it was, or succeeds with the
