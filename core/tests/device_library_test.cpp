@@ -30,6 +30,7 @@
 #include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/clock.h"
 #include "util/file_lock.h"
 #include "util/file_ops.h"
@@ -613,12 +614,11 @@ TEST_F(DeviceLibraryTest, WhatTheLibraryMakesIsPrivate) {
   const std::string config = config_file("secret.cfg", "snmp-server community s3cret RO\n");
   ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
 
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   const bool stored = create_device("core 1") && store_snapshot("core 1", config, "");
   const std::string device = home_folder + "/.local/share/Quorvane/Pelmora/devices/core 1";
   ::chmod((device + "/index.json").c_str(), 0600);
   const bool stored_again = stored && store_snapshot("core 1", config, "");
-  ::umask(saved);
   ASSERT_TRUE(stored_again);
 
   for (const std::string folder :

@@ -13,6 +13,7 @@
 #include "file_bytes.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/file_ops.h"
 #include "util/folders.h"
 
@@ -67,9 +68,8 @@ TEST_F(FileLockTest, OnlyARegularFileServesAsLock) {
 }
 
 TEST_F(FileLockTest, NewLockFilesArePrivate) {
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   const bool opened = bool(open_lock_file(root_, ".lock"));
-  ::umask(saved);
   ASSERT_TRUE(opened);
   struct stat info;
   ASSERT_EQ(::stat((folder_ / ".lock").c_str(), &info), 0);

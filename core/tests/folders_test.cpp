@@ -12,6 +12,7 @@
 #include "folder_contents.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
@@ -21,19 +22,8 @@ using testing_support::mode_of;
 using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
+using testing_support::Umask;
 using testing_support::write_bytes;
-
-// The umask for the life of the object.
-class Umask {
- public:
-  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-  ~Umask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 class FoldersTest : public ::testing::Test {
  protected:
