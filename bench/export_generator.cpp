@@ -4,6 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/file_ops.h"
+#include "util/folders.h"
+#include "util/whole_file_write.h"
+
 namespace pelmora::bench {
 namespace {
 
@@ -361,6 +365,15 @@ std::optional<ExportKind> export_kind_named(std::string_view name) {
     if (export_kind_name(kind) == name) return kind;
   }
   return std::nullopt;
+}
+
+Result<void> write_export_pair(const ExportPair& pair, const std::string& folder) {
+  Result<FileDescriptor> opened = open_folder(folder);
+  for (const auto& [name, text] : {std::pair{"old.cfg", &pair.old_text}, std::pair{"new.cfg", &pair.new_text}}) {
+    Result<void> written = opened ? write_file_atomic(*opened, name, *text) : Result<void>(opened.error());
+    if (!written) return wrap_error("cannot write " + join_path(folder, name), std::move(written).error());
+  }
+  return {};
 }
 
 }  // namespace pelmora::bench

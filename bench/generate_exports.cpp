@@ -9,9 +9,6 @@
 #include <string_view>
 
 #include "export_generator.h"
-#include "util/file_ops.h"
-#include "util/folders.h"
-#include "util/whole_file_write.h"
 
 namespace {
 
@@ -25,18 +22,6 @@ std::optional<double> scale_from(std::string_view text) {
     return std::nullopt;
   }
   return scale;
-}
-
-bool write_export(const std::string& folder, const char* name, std::string_view text) {
-  const pelmora::Result<void> written = [&]() -> pelmora::Result<void> {
-    PELMORA_TRY(const pelmora::FileDescriptor opened, pelmora::open_folder(folder));
-    return pelmora::write_file_atomic(opened, name, text);
-  }();
-  if (!written) {
-    std::fprintf(stderr, "cannot write %s: %s\n", pelmora::join_path(folder, name).c_str(),
-                 written.error().full_text().c_str());
-  }
-  return written.has_value();
 }
 
 }  // namespace
@@ -58,7 +43,9 @@ int main(int argc, char** argv) {
   }
   const pelmora::bench::ExportPair pair = pelmora::bench::generate_export_pair(*kind, *scale);
   const std::string folder = argv[2];
-  if (!write_export(folder, "old.cfg", pair.old_text)) return 1;
-  if (!write_export(folder, "new.cfg", pair.new_text)) return 1;
+  if (const pelmora::Result<void> written = pelmora::bench::write_export_pair(pair, folder); !written) {
+    std::fprintf(stderr, "%s\n", written.error().full_text().c_str());
+    return 1;
+  }
   return 0;
 }

@@ -82,9 +82,8 @@ void BM_WriteReport(benchmark::State& state) {
       pelmora::diff_configs(pelmora::parse_config(pair.old_text), pelmora::parse_config(pair.new_text), "old", "new");
   const pelmora::testing_support::TempFolder folder;
   auto run = pelmora::open_or_create_folder(folder / "run");
-  if (!run) state.SkipWithError(run.error().message.c_str());
+  if (!run) return state.SkipWithError(run.error().message.c_str());
   for (auto _ : state) {
-    if (!run) break;
     auto written = pelmora::write_report(*run, run->fd, result);
     if (!written) state.SkipWithError(written.error().message.c_str());
   }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -164,10 +163,9 @@ int print_phase_table(int rounds) {
   // The exports and the reports of every round go to a data folder of the table's own.
   const testing_support::TempDataFolder data;
   const std::string folder = data.path().string();
-  {
-    const ExportPair pair = generate_export_pair(ExportKind::cisco_ios);
-    std::ofstream(folder + "/old.cfg", std::ios::binary) << pair.old_text;
-    std::ofstream(folder + "/new.cfg", std::ios::binary) << pair.new_text;
+  if (const Result<void> written = write_export_pair(generate_export_pair(ExportKind::cisco_ios), folder); !written) {
+    std::fprintf(stderr, "phase table: %s\n", written.error().full_text().c_str());
+    return 1;
   }
   std::array<std::vector<double>, kPhaseCount> samples;
   bool ok = true;

@@ -172,6 +172,11 @@ async function submitPrompt(event) {
 
 // ---- devices and snapshots ----
 
+function markSelected(row, selected) {
+  row.classList.toggle('selected', selected);
+  row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+}
+
 // Device rows are buttons for the keyboard too: each takes focus in list order,
 // and Enter or Space selects it exactly as a click does.
 function deviceRow(device) {
@@ -179,9 +184,7 @@ function deviceRow(device) {
   row.tabIndex = 0;
   row.setAttribute('role', 'button');
   row.dataset.device = device.name;
-  const selected = device.name === currentDevice;
-  if (selected) row.classList.add('selected');
-  row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+  markSelected(row, device.name === currentDevice);
   row.appendChild(el('span', 'device-name', device.name));
   row.appendChild(el('span', 'device-count', device.snapshots + ' snap(s)'));
   const choose = () => {
@@ -268,9 +271,7 @@ async function selectDevice(name) {
     showSnapshots(name, await invoke('list_snapshots', { device: name }));
   } catch (e) {
     for (const row of document.querySelectorAll('#device-list .device-row')) {
-      const selected = row.dataset.device === name;
-      row.classList.toggle('selected', selected);
-      row.setAttribute('aria-pressed', selected ? 'true' : 'false');
+      markSelected(row, row.dataset.device === name);
     }
     showSnapshots(name, []);
     throw e;

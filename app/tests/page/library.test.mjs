@@ -9,7 +9,6 @@ import {
   clearRecords,
   clickCss,
   closePelmora,
-  instrument,
   library,
   openPelmora,
   prompt,
@@ -38,14 +37,19 @@ describe('device library', () => {
   after(() => closePelmora(app));
 
   // Fills the prompt's input as a user would and submits it, then waits until
-  // the action has finished: the dialog closed or its error line shown.
-  async function submitPrompt(text, { withEnter = false } = {}) {
+  // the action has finished: the dialog closed or its error line shown. A
+  // pasted text goes in whole: the keyboard has no key for most white space.
+  async function submitPrompt(text, { withEnter = false, pasted = false } = {}) {
     const input = await app.find('#prompt-input');
     await app.clear(input);
     if (withEnter) {
       await app.type(input, text + ENTER);
     } else {
-      if (text !== '') await app.type(input, text);
+      if (pasted) {
+        await app.execute("document.getElementById('prompt-input').value = arguments[0];", [text]);
+      } else if (text !== '') {
+        await app.type(input, text);
+      }
       await clickCss(app, '#prompt-form button[type=submit]');
     }
     await settle(app);
@@ -397,7 +401,6 @@ describe('device library', () => {
   });
 
   it('trims a name as the program does and selects the device the program created', async () => {
-    await instrument(app); // the real list_snapshots again
     const cases = [
       { desc: 'next line (U+0085), which JavaScript keeps', typed: 'sw1\u0085', name: 'sw1' },
       { desc: 'a byte-order mark, which is not white space', typed: '\uFEFFsw2', name: '\uFEFFsw2' },
@@ -407,13 +410,7 @@ describe('device library', () => {
     for (const c of cases) {
       await clearRecords(app);
       await clickCss(app, '#add-device-btn');
-      // Pasted rather than typed: the keyboard has no key for most of these.
-      await app.execute("document.getElementById('prompt-input').value = arguments[0];", [c.typed]);
-      await clickCss(app, '#prompt-form button[type=submit]');
-      await settle(app);
-      await app.waitUntil(
-        "return !document.getElementById('prompt-dialog').open || !document.getElementById('prompt-error').hidden",
-      );
+      await submitPrompt(c.typed, { pasted: true });
       const asked = await prompt(app);
       assert.equal(asked.open, false, `${c.desc}: ${asked.errorLine}`);
       assert.deepEqual(

@@ -43,8 +43,8 @@ std::vector<SectionPair> pair_sections_by_name(std::span<ConfigSection> old_sect
   return pairs;
 }
 
-// The result views the same bytes the configurations view, and takes over
-// their owners; no text is copied.
+// The lines view the bytes `texts` view, whose owners diff_configs keeps in
+// the result; no text is copied.
 std::vector<DiffLine> lines_of_kind(const std::vector<std::string_view>& texts, LineKind kind) {
   std::vector<DiffLine> lines;
   lines.reserve(texts.size());
