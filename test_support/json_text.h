@@ -10,14 +10,8 @@
 
 namespace pelmora::testing_support {
 
-// The compact text that `write(json)` writes, as the commands answer it.
-template <typename Write>
-std::string compact_json(Write write) {
-  std::string out;
-  JsonWriter json(out, JsonLayout::compact);
-  write(json);
-  return out;
-}
+// The compact text that `write(json)` writes, through the commands' own writer.
+using ::pelmora::compact_json;
 
 inline std::string strip_json_white_space(std::string_view json) {
   std::string out;

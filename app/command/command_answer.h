@@ -32,10 +32,7 @@ struct CommandAnswer {
 // The success answer whose compact JSON `write(json)` writes.
 template <typename Write>
 CommandAnswer json_answer(Write write) {
-  std::string text;
-  JsonWriter json(text, JsonLayout::compact);
-  write(json);
-  return CommandAnswer::success(std::move(text));
+  return CommandAnswer::success(compact_json(std::move(write)));
 }
 
 // The error answer for the exception being handled; call it only inside a

@@ -21,7 +21,7 @@ constexpr std::string_view kStagingFolderName = ".pelmora-partial";
 constexpr std::string_view kStagingLockName = ".lock";
 
 struct ReportsFolder {
-  OpenFolder reports;
+  OpenFolder folder;
   FileDescriptor staging;
   FileDescriptor lock;
 };
@@ -61,11 +61,11 @@ Result<DiffOutput> export_reports(DiffResult result, const ReportFileWritten& wr
   const std::string run_name = "diff-" + std::to_string(result.compared_at);
   // Made without following a link at its name, and written through, so the
   // folder checked is the folder written.
-  PELMORA_TRY(MadeFolder run, make_subfolder(reports.reports.fd, run_name, ExistingFolder::use));
-  const OpenFolder run_folder{std::move(run.fd), join_path(reports.reports.path, run_name)};
+  PELMORA_TRY(MadeFolder run, make_subfolder(reports.folder.fd, run_name, ExistingFolder::use));
+  const OpenFolder run_folder{std::move(run.fd), join_path(reports.folder.path, run_name)};
   PELMORA_TRY(const ReportPaths paths, write_report(run_folder, reports.staging, result, written));
   // After the run folder's own flush, this one finds little left to do.
-  if (run.created) flush_folder(reports.reports.fd);
+  if (run.created) flush_folder(reports.folder.fd);
   drop_unchanged_lines(result);
   // A data folder from the environment may hold bytes that are not UTF-8;
   // the page only takes text.

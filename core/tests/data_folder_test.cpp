@@ -34,7 +34,6 @@ TEST_F(DataFolderTest, LibraryPathsHangOffTheDataFolder) {
   EXPECT_EQ(devices_dir().value(), data + "/devices");
   EXPECT_EQ(reports_dir().value(), data + "/reports");
   EXPECT_EQ(device_dir("core 1").value(), data + "/devices/core 1");
-  EXPECT_EQ(index_path("core 1").value(), data + "/devices/core 1/index.json");
   // Finding the paths creates nothing.
   EXPECT_FALSE(std::filesystem::exists(folder_.root() + "/Quorvane"));
 }
@@ -83,10 +82,12 @@ TEST_F(DataFolderTest, RefusesNamesThatAreNotSimple) {
       "", "a/b", "a\\b", "c:x", "x?", "*", "<a>", "a|b", "say \"hi\"", "a>b", "/", "\\", ".", "..", "...", "nul\0byte"s,
   };
   for (const auto& name : names) {
-    for (const auto& result : {device_dir(name), index_path(name)}) {
-      ASSERT_FALSE(result) << testing::PrintToString(name);
-      EXPECT_EQ(result.error().message, kBadDeviceNameMessage) << testing::PrintToString(name);
-    }
+    const auto checked = check_device_name(name);
+    ASSERT_FALSE(checked) << testing::PrintToString(name);
+    EXPECT_EQ(checked.error().message, kBadDeviceNameMessage) << testing::PrintToString(name);
+    const auto path = device_dir(name);
+    ASSERT_FALSE(path) << testing::PrintToString(name);
+    EXPECT_EQ(path.error().message, kBadDeviceNameMessage) << testing::PrintToString(name);
   }
 }
 
@@ -95,6 +96,7 @@ TEST_F(DataFolderTest, AcceptsOtherNamesUnchanged) {
       "core 1", "sw-01.lab", "коммутатор", "交换机", ".hidden", "a.", "..a", " padded ", "tab\there", "é",
   };
   for (const auto& name : names) {
+    EXPECT_TRUE(check_device_name(name)) << name;
     auto device = device_dir(name);
     ASSERT_TRUE(device) << name;
     EXPECT_EQ(*device, folder_.data_folder() + "/devices/" + name);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -29,6 +30,7 @@
 #include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/clock.h"
 #include "util/file_lock.h"
 #include "util/file_ops.h"
@@ -612,12 +614,11 @@ TEST_F(DeviceLibraryTest, WhatTheLibraryMakesIsPrivate) {
   const std::string config = config_file("secret.cfg", "snmp-server community s3cret RO\n");
   ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
 
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   const bool stored = create_device("core 1") && store_snapshot("core 1", config, "");
   const std::string device = home_folder + "/.local/share/Quorvane/Pelmora/devices/core 1";
   ::chmod((device + "/index.json").c_str(), 0600);
   const bool stored_again = stored && store_snapshot("core 1", config, "");
-  ::umask(saved);
   ASSERT_TRUE(stored_again);
 
   for (const std::string folder :
@@ -824,7 +825,8 @@ TEST_F(DeviceLibraryTest, KilledWritersLeaveNothingAfterTheNextStore) {
 // the next try, and never a folder without its index.
 TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
   for (const bool named : {false, true}) {
-    file_ops_testing::use_named_temporary_files(named);
+    std::optional<testing_support::NamedTemporaryFiles> named_only;
+    if (named) named_only.emplace();
     const std::size_t calls = [&] {
       const testing_support::FailingFileCall counting;
       EXPECT_TRUE(create_device(named ? "counted named" : "counted"));
@@ -854,7 +856,6 @@ TEST_F(DeviceLibraryTest, CreateDeviceWithEachFileOperationFailing) {
       }
     }
   }
-  file_ops_testing::use_named_temporary_files(false);
 }
 
 // A store either fails and leaves the index as it was, or succeeds with the

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/file_ops.h"
 #include "util/folders.h"
 
@@ -67,13 +69,10 @@ TEST_F(FileLockTest, OnlyARegularFileServesAsLock) {
 }
 
 TEST_F(FileLockTest, NewLockFilesArePrivate) {
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   const bool opened = bool(open_lock_file(root_, ".lock"));
-  ::umask(saved);
   ASSERT_TRUE(opened);
-  struct stat info;
-  ASSERT_EQ(::stat((folder_ / ".lock").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(testing_support::mode_of(folder_ / ".lock"), 0600u);
 }
 
 // Locks are held per open file, so two opens in this process stand for two

@@ -12,27 +12,18 @@
 #include "folder_contents.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/file_ops.h"
 
 namespace pelmora {
 namespace {
 
 using testing_support::mode_of;
+using testing_support::names_in;
 namespace fs = std::filesystem;
 using testing_support::read_bytes;
+using testing_support::Umask;
 using testing_support::write_bytes;
-
-// The umask for the life of the object.
-class Umask {
- public:
-  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-  ~Umask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 class FoldersTest : public ::testing::Test {
  protected:
@@ -150,9 +141,7 @@ TEST_F(FoldersTest, RemovingAFolderOfOursTakesOnlyOurFiles) {
   remove_folder_of_ours(parent, "shared", is_ours);
   remove_folder_of_ours(parent, "missing", is_ours);
   EXPECT_FALSE(fs::exists(path("ours")));
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(path("shared"))) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, std::set<std::string>{"notes.txt"});
+  EXPECT_EQ(names_in(path("shared")), std::set<std::string>{"notes.txt"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 #include "util/file_ops.h"
 #include "util/folders.h"
 
@@ -125,7 +126,7 @@ TEST_P(WholeFileWriteTest, MadeInTheStagingFolderNamedInTheTarget) {
 // hand stays tight.
 TEST_P(WholeFileWriteTest, FilesArePrivateWhateverTheUmask) {
   const FileDescriptor folder = make_folder("device");
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   write_bytes(path("device/loose.json"), "old");
   ASSERT_EQ(::chmod(path("device/loose.json").c_str(), 0644), 0);
   write_bytes(path("device/tight.json"), "old");
@@ -134,7 +135,6 @@ TEST_P(WholeFileWriteTest, FilesArePrivateWhateverTheUmask) {
       write_file_atomic(folder, "new.json", "x") && write_file_atomic(folder, "loose.json", "x") &&
       write_file_atomic(folder, "tight.json", "x") &&
       replace_file_in_pieces(folder, "report.html", folder, [](const PieceWriter& write) { return write("x"); });
-  ::umask(saved);
   ASSERT_TRUE(written);
   for (const char* name : {"new.json", "loose.json", "tight.json", "report.html"}) {
     EXPECT_EQ(mode_of(path("device/") + name), 0600u) << name;

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "file_bytes.h"
+#include "folder_contents.h"
 #include "sanitizer.h"
 #include "temp_folder.h"
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testing_support::ChildRun;
+using testing_support::names_in;
 using testing_support::read_bytes;
 using testing_support::run_child;
 using testing_support::TempFolder;
@@ -369,9 +371,7 @@ TEST_F(Dispatch, LinksAtDeviceAndRunFoldersAreNotFollowed) {
   }
   EXPECT_EQ(diffed.exit_code, 1);
   EXPECT_EQ(diffed.err, "Too many levels of symbolic links (os error 40)\n");
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(outside)) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, std::set<std::string>{"index.json"});
+  EXPECT_EQ(names_in(outside), std::set<std::string>{"index.json"});
   EXPECT_EQ(read_bytes(outside / "index.json"), "[]");
 }
 

@@ -26,6 +26,7 @@
 #include "mount_namespace.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
+#include "umask.h"
 
 namespace pelmora {
 namespace {
@@ -231,12 +232,11 @@ TEST_F(ExportReports, TheDataAndReportsFoldersMayBeLinks) {
 TEST_F(ExportReports, WhatTheExportMakesIsPrivate) {
   const std::filesystem::path data_home = home_.path() / "data-home";
   ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-  const mode_t saved = ::umask(022);
+  const testing_support::Umask usual(022);
   const bool first = bool(export_reports(sample_result(33)));
   const std::filesystem::path reports = data_home / "Quorvane/Pelmora/reports";
   ::chmod((reports / "diff-33/report.html").c_str(), 0644);
   const bool second = first && export_reports(sample_result(33));
-  ::umask(saved);
   ASSERT_TRUE(second);
   for (const std::filesystem::path& folder : {data_home, data_home / "Quorvane", data_home / "Quorvane/Pelmora",
                                               reports, reports / ".pelmora-partial", reports / "diff-33"}) {
@@ -430,9 +430,7 @@ TEST_F(ExportReports, FullDiskLeavesTheEarlierFilesWhole) {
   auto output = export_reports(std::move(large));
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error().message, "No space left on device (os error 28)");
-  std::set<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(run)) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"diff.json", "changes.csv", "report.html"}));
+  EXPECT_EQ(names_in(run), (std::set<std::string>{"diff.json", "changes.csv", "report.html"}));
   for (const char* name : {"diff.json", "changes.csv", "report.html"}) {
     EXPECT_EQ(read_bytes(run / name), before[name]) << name;
   }

@@ -120,17 +120,17 @@ Result<std::string> reports_dir() {
   return join_path(data, "reports");
 }
 
+Result<void> check_device_name(std::string_view name) {
+  if (!is_simple_device_name(name)) return make_error(std::string(kBadDeviceNameMessage));
+  return {};
+}
+
 Result<std::string> device_dir(std::string_view name) {
   // The name is judged before the data folder is looked for, so a bad name
   // gets its own message even when there is no data folder.
-  if (!is_simple_device_name(name)) return make_error(std::string(kBadDeviceNameMessage));
+  PELMORA_TRY_VOID(check_device_name(name));
   PELMORA_TRY(std::string devices, devices_dir());
   return join_path(devices, name);
-}
-
-Result<std::string> index_path(std::string_view name) {
-  PELMORA_TRY(std::string device, device_dir(name));
-  return join_path(device, kIndexFileName);
 }
 
 }  // namespace pelmora

@@ -23,7 +23,8 @@ Result<std::string> data_dir();
 Result<std::string> devices_dir();
 // The data folder joined with "reports": one run folder per comparison second.
 Result<std::string> reports_dir();
+// Fails with kBadDeviceNameMessage unless `name` can name a device folder.
+Result<void> check_device_name(std::string_view name);
 Result<std::string> device_dir(std::string_view name);
-Result<std::string> index_path(std::string_view name);
 
 }  // namespace pelmora

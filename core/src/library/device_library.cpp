@@ -35,7 +35,7 @@ Error already_exists(std::string_view name) {
 // read and written next goes through this folder, whatever is put at its
 // path meanwhile.
 Result<FileDescriptor> open_device_folder(std::string_view name) {
-  PELMORA_TRY_VOID(device_dir(name));  // the name's own test first
+  PELMORA_TRY_VOID(check_device_name(name));
   PELMORA_TRY(const std::string devices_path, devices_dir());
   auto devices = open_folder(devices_path);
   if (!devices) return make_error(no_device_message(name));
@@ -158,7 +158,7 @@ Result<Snapshot> store_snapshot(std::string_view name, const std::string& config
 }
 
 Result<std::string> read_snapshot(std::string_view name, std::string_view file) {
-  PELMORA_TRY_VOID(device_dir(name));
+  PELMORA_TRY_VOID(check_device_name(name));
   if (!is_plain_file_name(file)) {
     return make_error("snapshot file name \"" + std::string(file) + "\" is not a plain file name");
   }

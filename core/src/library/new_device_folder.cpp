@@ -50,6 +50,14 @@ void remove_abandoned_builds(const FileDescriptor& devices) {
   }
 }
 
+// Takes the lock of the new device in `folder`, which its builder holds until
+// the device is in place.
+Result<FileDescriptor> lock_new_device(const FileDescriptor& folder) {
+  PELMORA_TRY(FileDescriptor lock, open_lock_file(folder, kDeviceLockFileName));
+  PELMORA_TRY_VOID(wait_for_lock(lock, LockKind::exclusive));
+  return lock;
+}
+
 // The lock is taken as soon as the folder exists: a folder without a lock
 // file is taken for abandoned, and a builder that loses that race fails as
 // its folder disappears, leaving nothing.
@@ -59,15 +67,12 @@ Result<FolderBeingBuilt> start_build(const FileDescriptor& devices) {
     auto made = make_subfolder(devices, name, ExistingFolder::refuse);
     if (!made && made.error().system_errno == EEXIST) continue;
     if (!made) return std::move(made).error();
-    auto lock = open_lock_file(made->fd, kDeviceLockFileName);
-    if (lock) {
-      auto locked = wait_for_lock(*lock, LockKind::exclusive);
-      if (locked) return FolderBeingBuilt{std::move(name), std::move(made->fd), std::move(lock).value()};
+    auto lock = lock_new_device(made->fd);
+    if (!lock) {
       remove_new_device_folder(devices, name);
-      return std::move(locked).error();
+      return std::move(lock).error();
     }
-    remove_new_device_folder(devices, name);
-    return std::move(lock).error();
+    return FolderBeingBuilt{std::move(name), std::move(made->fd), std::move(lock).value()};
   }
 }
 
@@ -76,9 +81,9 @@ Result<FolderBeingBuilt> start_build(const FileDescriptor& devices) {
 // removes the folder again; only a killed process leaves it without an index.
 Result<void> make_in_place(const FileDescriptor& devices, std::string_view name) {
   PELMORA_TRY(const MadeFolder made, make_subfolder(devices, name, ExistingFolder::refuse));
-  auto lock = open_lock_file(made.fd, kDeviceLockFileName);
-  Result<void> written = lock ? wait_for_lock(*lock, LockKind::exclusive) : Result<void>(std::move(lock).error());
-  if (written) written = write_file_atomic(made.fd, kIndexFileName, "[]", ExistingFile::keep);
+  auto lock = lock_new_device(made.fd);
+  Result<void> written = lock ? write_file_atomic(made.fd, kIndexFileName, "[]", ExistingFile::keep)
+                              : Result<void>(std::move(lock).error());
   if (!written) {
     remove_new_device_folder(devices, name);
     return written;

@@ -113,6 +113,16 @@ class JsonWriter {
   LineParts line_parts_;
 };
 
+// The compact text that `write(json)` writes: the form of every answer to
+// the page.
+template <typename Write>
+std::string compact_json(Write write) {
+  std::string text;
+  JsonWriter json(text, JsonLayout::compact);
+  write(json);
+  return text;
+}
+
 // The record writers: each writes one object where `json` stands, after a
 // key or an element().
 void finding_to_json(const Finding& finding, JsonWriter& json);

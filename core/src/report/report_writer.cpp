@@ -9,7 +9,9 @@
 #include "util/whole_file_write.h"
 
 namespace pelmora {
+namespace {
 
+// "diff.json", "changes.csv" or "report.html".
 std::string_view report_file_name(ReportFile file) {
   switch (file) {
     case ReportFile::diff_json:
@@ -21,6 +23,24 @@ std::string_view report_file_name(ReportFile file) {
   }
   return "report.html";
 }
+
+// Writes the text of one report file to a temporary file in `staging`, in
+// pieces as it is made rather than held whole.
+Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file) {
+  return write_temporary_file(staging, [&](const PieceWriter& write) {
+    // One piece and the longest item that may follow it, so the buffer is
+    // allocated once.
+    std::string buffer;
+    buffer.reserve(TextSpill::kPieceBytes + TextSpill::kPieceBytes / 4);
+    TextSpill spill(write);
+    report_file_in_pieces(result, file, buffer, spill);
+    return spill.finish(buffer);
+  });
+}
+
+constexpr ReportFile kReportFiles[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
+
+}  // namespace
 
 void report_file_in_pieces(const DiffResult& result, ReportFile file, std::string& buffer, TextSpill& spill) {
   switch (file) {
@@ -38,24 +58,6 @@ void report_file_in_pieces(const DiffResult& result, ReportFile file, std::strin
       break;
   }
 }
-
-Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file) {
-  return write_temporary_file(staging, [&](const PieceWriter& write) {
-    // One piece and the longest item that may follow it, so the buffer is
-    // allocated once.
-    std::string buffer;
-    buffer.reserve(TextSpill::kPieceBytes + TextSpill::kPieceBytes / 4);
-    TextSpill spill(write);
-    report_file_in_pieces(result, file, buffer, spill);
-    return spill.finish(buffer);
-  });
-}
-
-namespace {
-
-constexpr ReportFile kReportFiles[] = {ReportFile::diff_json, ReportFile::changes_csv, ReportFile::report_html};
-
-}  // namespace
 
 Result<ReportPaths> write_report(const OpenFolder& folder, const FileDescriptor& staging, const DiffResult& result,
                                  const ReportFileWritten& told) {

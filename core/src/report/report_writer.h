@@ -10,7 +10,6 @@
 #include "util/file_descriptor.h"
 #include "util/folders.h"
 #include "util/result.h"
-#include "util/whole_file_write.h"
 
 namespace pelmora {
 
@@ -47,13 +46,5 @@ void html_escape(std::string_view text, std::string& out);
 void report_file_in_pieces(const DiffResult& result, ReportFile file, std::string& buffer, TextSpill& spill);
 void changes_csv_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
 void report_html_in_pieces(const DiffResult& result, std::string& buffer, TextSpill& spill);
-
-// "diff.json", "changes.csv" or "report.html".
-std::string_view report_file_name(ReportFile file);
-
-// Writes the text of one report file to a temporary file in `staging`, in
-// pieces as it is made rather than held whole, as write_report does before it
-// names its files.
-Result<WrittenFile> write_report_text(const FileDescriptor& staging, const DiffResult& result, ReportFile file);
 
 }  // namespace pelmora

@@ -12,10 +12,10 @@
 
 namespace pelmora {
 
-// The writer appends to its buffer as before and calls offer() between
-// items; once the buffer holds a full piece, the piece is written and the
-// buffer emptied for reuse. After a failed write nothing more is written, and
-// finish() returns that failure.
+// The writer appends to its buffer and calls offer() between items; once the
+// buffer holds a full piece, the piece is written and the buffer emptied for
+// reuse. After a failed write nothing more is written, and finish() returns
+// that failure.
 class TextSpill {
  public:
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;

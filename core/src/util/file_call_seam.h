@@ -29,4 +29,8 @@ inline bool holds_nul(std::string_view name) { return name.find('\0') != std::st
 // O_CLOEXEC added. Returns the descriptor, or -1 with errno set.
 int open_at(int folder, std::string_view name, int flags, mode_t mode, FileCall call);
 
+// The same open, not counted: a step inside an operation counted as a whole,
+// or a removal, which is never counted.
+int open_uncounted(int folder, const char* name, int flags, mode_t mode = 0);
+
 }  // namespace pelmora::file_call_seam

@@ -149,10 +149,13 @@ int open_at(int folder, std::string_view name, int flags, mode_t mode, FileCall 
     errno = EINVAL;
     return -1;
   }
-  const std::string terminated(name);
+  return open_uncounted(folder, std::string(name).c_str(), flags, mode);
+}
+
+int open_uncounted(int folder, const char* name, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::openat(folder, terminated.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }

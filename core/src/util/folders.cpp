@@ -15,19 +15,14 @@ namespace {
 using file_call_seam::holds_nul;
 using file_call_seam::injected_failure;
 using file_call_seam::open_at;
+using file_call_seam::open_uncounted;
 
 constexpr mode_t kPrivateFolder = 0700;
 
-int open_raw(int folder, const char* name, int flags) {
-  int fd;
-  do {
-    fd = ::openat(folder, name, flags | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // O_PATH: a parent on the way needs to be searchable, not readable.
-int open_step(int folder, const std::string& name) { return open_raw(folder, name.c_str(), O_PATH | O_DIRECTORY); }
+int open_step(int folder, const std::string& name) {
+  return open_uncounted(folder, name.c_str(), O_PATH | O_DIRECTORY);
+}
 
 bool is_link(int folder, const std::string& name) {
   struct stat info;
@@ -44,7 +39,7 @@ Result<FileDescriptor> open_or_make_step(const FileDescriptor& folder, const std
   next.reset(open_step(folder.get(), name));
   if (!next.is_open()) return system_error(errno);
   // The walk's descriptor only names the parent; flushing needs it open.
-  if (const FileDescriptor parent(open_raw(folder.get(), ".", O_RDONLY | O_DIRECTORY)); parent.is_open()) {
+  if (const FileDescriptor parent(open_uncounted(folder.get(), ".", O_RDONLY | O_DIRECTORY)); parent.is_open()) {
     flush_folder(parent);
   }
   return next;
@@ -67,7 +62,7 @@ Result<OpenFolder> open_or_create_folder(const std::string& path) {
     PELMORA_TRY(folder, open_or_make_step(folder, name));
   }
   // The walk holds only paths; flushing and listing need the folder itself.
-  FileDescriptor opened(open_raw(folder.get(), ".", O_RDONLY | O_DIRECTORY));
+  FileDescriptor opened(open_uncounted(folder.get(), ".", O_RDONLY | O_DIRECTORY));
   if (!opened.is_open()) return system_error(errno);
   return OpenFolder{std::move(opened), path};
 }
@@ -106,11 +101,7 @@ void flush_folder(const FileDescriptor& folder) {
   ::fsync(folder.get());
 }
 
-void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
-                           const std::function<bool(std::string_view file)>& is_ours) {
-  const std::string folder_name(name);
-  const FileDescriptor folder(open_raw(parent.get(), folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
-  if (!folder.is_open()) return;
+void remove_files_of_ours(const FileDescriptor& folder, const std::function<bool(std::string_view file)>& is_ours) {
   auto entries = list_directory(folder);
   if (!entries) return;
   for (const DirectoryEntry& entry : *entries) {
@@ -120,6 +111,14 @@ void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
       ::unlinkat(folder.get(), entry.name.c_str(), 0);
     }
   }
+}
+
+void remove_folder_of_ours(const FileDescriptor& parent, std::string_view name,
+                           const std::function<bool(std::string_view file)>& is_ours) {
+  const std::string folder_name(name);
+  const FileDescriptor folder(open_uncounted(parent.get(), folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+  if (!folder.is_open()) return;
+  remove_files_of_ours(folder, is_ours);
   // Fails, and leaves the folder, when anything else is still in it.
   ::unlinkat(parent.get(), folder_name.c_str(), AT_REMOVEDIR);
 }

@@ -53,6 +53,11 @@ Result<MadeFolder> make_subfolder(const FileDescriptor& parent, std::string_view
 // landed, so a failure is not the change's: it is left unreported.
 void flush_folder(const FileDescriptor& folder);
 
+// Removes the regular files of `folder` that `is_ours` accepts; a link or a
+// folder of such a name stays. A file that cannot be removed is left for the
+// next clean-up.
+void remove_files_of_ours(const FileDescriptor& folder, const std::function<bool(std::string_view file)>& is_ours);
+
 // Removes the folder `name` of `parent`, a folder the program made, with the
 // files in it that `is_ours` accepts. Anything else in it, or a failure, leaves
 // the folder where it is.

@@ -36,11 +36,12 @@ struct TemporaryFile {
   std::string name;  // empty for an unnamed file
 };
 
-// An unnamed file takes its name through /proc/self/fd; without /proc (a
+// An unnamed file takes its name by a link from this path; without /proc (a
 // chroot, a minimal sandbox) only a named file can be given a name.
+std::string proc_path_of(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 bool can_name_unnamed_file(int fd) {
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  return ::faccessat(AT_FDCWD, link.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::faccessat(AT_FDCWD, proc_path_of(fd).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 Result<TemporaryFile> open_temporary_file(const FileDescriptor& staging) {
@@ -117,7 +118,7 @@ bool rename_into_place(int staging, const std::string& temp, const FileDescripto
 // replacing goes through a temporary name and a rename. Sets errno on failure.
 bool link_into_place(int fd, int staging, const FileDescriptor& folder, const std::string& name,
                      ExistingFile existing) {
-  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  const std::string from = proc_path_of(fd);
   if (existing == ExistingFile::keep) {
     return ::linkat(AT_FDCWD, from.c_str(), folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   }
@@ -206,15 +207,7 @@ bool is_temporary_file_name(std::string_view name) { return is_random_name(name,
 
 void remove_orphaned_temporary_files(const FileDescriptor& folder,
                                      const std::function<bool(std::string_view name)>& keep) {
-  auto entries = list_directory(folder);
-  if (!entries) return;  // they will go next time
-  for (const DirectoryEntry& entry : *entries) {
-    struct stat info;
-    if (is_temporary_file_name(entry.name) && !keep(entry.name) &&
-        ::fstatat(folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      ::unlinkat(folder.get(), entry.name.c_str(), 0);
-    }
-  }
+  remove_files_of_ours(folder, [&keep](std::string_view name) { return is_temporary_file_name(name) && !keep(name); });
 }
 
 }  // namespace pelmora
