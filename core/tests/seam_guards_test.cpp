@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "pieces_write.h"
 #include "temp_folder.h"
 #include "util/clock.h"
 #include "util/file_call_seam.h"
@@ -16,6 +17,8 @@
 
 namespace pelmora {
 namespace {
+
+using testing_support::replace_file_in_pieces;
 
 using testing_support::ClockOverride;
 using testing_support::FailingFileCall;

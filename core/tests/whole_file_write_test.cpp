@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "folder_contents.h"
 #include "mount_namespace.h"
+#include "pieces_write.h"
 #include "seam_guards.h"
 #include "temp_folder.h"
 #include "umask.h"
@@ -20,6 +21,8 @@
 
 namespace pelmora {
 namespace {
+
+using testing_support::replace_file_in_pieces;
 
 using testing_support::mode_of;
 using testing_support::names_in;

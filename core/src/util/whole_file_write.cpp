@@ -197,12 +197,6 @@ Result<void> write_file_atomic(const FileDescriptor& folder, std::string_view na
   return {};
 }
 
-Result<void> replace_file_in_pieces(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
-                                    const ContentProducer& produce) {
-  PELMORA_TRY(WrittenFile file, write_temporary_file(staging, produce));
-  return name_written_file(file, folder, name, ExistingFile::replace);
-}
-
 bool is_temporary_file_name(std::string_view name) { return is_random_name(name, kTemporaryPrefix); }
 
 void remove_orphaned_temporary_files(const FileDescriptor& folder,

@@ -65,13 +65,6 @@ Result<WrittenFile> write_temporary_file(const FileDescriptor& staging, const Co
 Result<void> name_written_file(WrittenFile& file, const FileDescriptor& folder, std::string_view name,
                                ExistingFile existing);
 
-// Replaces the file `name` of `folder` as write_file_atomic does, its
-// temporary file made in `staging` (the folder itself will do) with the
-// content handed over in pieces: write_temporary_file, then
-// name_written_file. The folder is not flushed.
-Result<void> replace_file_in_pieces(const FileDescriptor& folder, std::string_view name, const FileDescriptor& staging,
-                                    const ContentProducer& produce);
-
 // Whether `name` is a name these writes give their temporary files: hidden,
 // and of this program alone.
 bool is_temporary_file_name(std::string_view name);
