@@ -94,9 +94,7 @@ bool run_phases(const std::string& folder, Milliseconds& ms) {
   if (failed(output.has_value(), "the report export")) return false;
   // The three files are flushed and named together once all are written.
   ms[kToDisk] = watch.lap();
-  std::string answer;
-  JsonWriter json(answer, JsonLayout::compact);
-  diff_output_to_json(*output, json);
+  const std::string answer = compact_json([&](JsonWriter& json) { diff_output_to_json(*output, json); });
   std::FILE* sink = std::fopen("/dev/null", "w");
   if (failed(sink != nullptr, "opening /dev/null")) return false;
   std::fwrite(answer.data(), 1, answer.size(), sink);
